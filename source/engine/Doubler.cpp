@@ -1,0 +1,308 @@
+#include "engine/Doubler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace virelune
+{
+
+namespace
+{
+std::size_t ringSizeAtLeast (double value)
+{
+    std::size_t size = 1;
+    while ((double) size < value)
+        size <<= 1;
+    return size;
+}
+
+void resizeZeroed (std::vector<float>& ring, std::size_t size, float value = 0.0f)
+{
+    ring.assign (size, value);
+}
+
+float onePoleForCorner (double hz, double fs)
+{
+    constexpr double twoPi = 6.283185307179586;
+    return (float) (1.0 - std::exp (-twoPi * std::min (0.45 * fs, hz) / fs));
+}
+
+float onePoleForTime (double seconds, double fs)
+{
+    return (float) (1.0 - std::exp (-1.0 / (seconds * fs)));
+}
+} // namespace
+
+Doubler::Doubler()
+{
+    for (auto& band : leadSpectrum)
+        band.store (-140.0f);
+    for (auto& band : doublesSpectrum)
+        band.store (-140.0f);
+    for (auto& point : goniometerLeft)
+        point.store (0.0f);
+    for (auto& point : goniometerRight)
+        point.store (0.0f);
+}
+
+Doubler::~Doubler() = default;
+
+void Doubler::prepare (double requestedRate)
+{
+    const double fs = (requestedRate > 0.0 && std::isfinite (requestedRate)) ? requestedRate : 48000.0;
+    sampleRate.store (fs);
+
+    baseDelay = (std::int32_t) std::lround (0.15 * fs);
+    maxPeriod = (float) (fs / 65.0);
+    unvoicedPeriod = (float) (0.005 * fs);
+    grainLead = maxPeriod / 0.79f + 4.0f;
+
+    resizeZeroed (monoRing, ringSizeAtLeast (std::trunc (0.4 * fs)));
+    monoMask = (std::int64_t) monoRing.size() - 1;
+
+    lookahead = std::max (16, (std::int32_t) std::lround (0.0015 * fs));
+    bypassStep = (float) (1.0 / (0.02 * fs));
+
+    const auto inputSize = ringSizeAtLeast ((double) baseDelay + lookahead + 2);
+    for (auto* ring : { &leftRing, &rightRing, &dryLeftRing, &dryRightRing })
+        resizeZeroed (*ring, inputSize);
+    inputMask = (std::int64_t) inputSize - 1;
+
+    decimation = std::max (1, (std::int32_t) std::lround (fs / 24000.0));
+    maxLag = std::min (511, (std::int32_t) std::trunc (fs / decimation / 65.0));
+    minLag = std::max (2, (std::int32_t) std::trunc (fs / decimation / 1100.0));
+
+    feedCoef = (float) (1.0 - std::exp (-18849.55592153876 / fs));
+
+    const double preCorners[3] { 260.0, 120.0, 160.0 };
+    const double postCorners[3] { 5200.0, 9500.0, 6800.0 };
+    for (int i = 0; i < 3; ++i)
+    {
+        drivePreCoef[i] = onePoleForCorner (preCorners[i], fs);
+        drivePostCoef[i] = onePoleForCorner (postCorners[i], fs);
+    }
+    driveDcCoef = onePoleForCorner (25.0, fs);
+
+    toneCoef = noiseCoef = (float) (1.0 - std::exp (-15707.963267948966 / fs));
+    envelopeCoef = onePoleForTime (0.01, fs);
+    meterCoef = onePoleForTime (0.3, fs);
+
+    goniometerDecimation = std::max (1, (std::int32_t) std::lround (fs / 4000.0));
+    for (int i = 0; i < goniometerSize; ++i)
+    {
+        goniometerLeft[i].store (0.0f);
+        goniometerRight[i].store (0.0f);
+    }
+
+    analysisHop.store (128 * decimation);
+    resizeZeroed (feedRing, 4096);
+    feedMask = 4095;
+    resizeZeroed (yinWindow, 1024);
+    resizeZeroed (yinCmnd, (std::size_t) maxLag + 2);
+    resizeZeroed (yinDifference, (std::size_t) maxLag + 2);
+    frames.assign (512, Frame {});
+    frameMask = 511;
+
+    const auto voiceSize = ringSizeAtLeast (std::trunc (4.0 * (double) grainLead) + 64.0);
+    for (auto& voice : voices)
+    {
+        resizeZeroed (voice.output, voiceSize);
+        resizeZeroed (voice.weight, voiceSize);
+        voice.ringMask = (std::int64_t) voiceSize - 1;
+    }
+
+    const auto limiterSize = ringSizeAtLeast (2.0 * lookahead + 8.0);
+    resizeZeroed (limiterLeft, limiterSize);
+    resizeZeroed (limiterRight, limiterSize);
+    resizeZeroed (limiterGains, limiterSize, 1.0f);
+    resizeZeroed (limiterMinima, limiterSize, 1.0f);
+    limiterQueue.assign (limiterSize, 0);
+    limiterMask = (std::int32_t) limiterSize - 1;
+    limiterLookahead = lookahead;
+    limiterRelease = onePoleForTime (0.06, fs);
+
+    fftSize = fs <= 50000.0 ? 2048 : (fs <= 100000.0 ? 4096 : 8192);
+    spectrumHop = fftSize / 2;
+    prepareDisplay();
+
+    busFilters.designed = false;
+
+    for (auto& chain : mics)
+        chain.prepare (fs);
+
+    prepareSourceCorrection (fs);
+
+    reset (0);
+}
+
+void Doubler::reset (long long newPosition) noexcept
+{
+    std::fill (monoRing.begin(), monoRing.end(), 0.0f);
+    for (auto* ring : { &leftRing, &rightRing, &dryLeftRing, &dryRightRing, &feedRing })
+        std::fill (ring->begin(), ring->end(), 0.0f);
+    std::fill (frames.begin(), frames.end(), Frame {});
+
+    clock = resetPosition = newPosition;
+
+    feedWritten = 0;
+    frameCount = 0;
+    feedCount = 0;
+    feedSum = feedLow1 = feedLow2 = 0.0f;
+    firstFrameTime = (double) newPosition + 512.0 * decimation;
+    lastPeriod = 0.0f;
+    unvoicedRun = 10;
+    onsetCount = 0;
+
+    resetLimiter();
+
+    driveLeft = {};
+    driveRight = {};
+    for (auto& channel : busFilters.stages)
+        for (auto& section : channel)
+            section.clearState();
+    driveAmount = params.drive;
+
+    for (auto& chain : mics)
+        chain.reset();
+
+    rebuildSourceCorrection();
+    resetDisplay();
+
+    if (params.bypass)
+    {
+        inputGain = 1.0f;
+        bypassFade = 1.0f;
+    }
+    else
+    {
+        inputGain = std::pow (10.0f, params.input / 20.0f);
+        bypassFade = 0.0f;
+    }
+
+    for (auto& voice : voices)
+    {
+        std::fill (voice.output.begin(), voice.output.end(), 0.0f);
+        std::fill (voice.weight.begin(), voice.weight.end(), 0.0f);
+        voice.nextGrain = (double) newPosition + grainLead;
+        voice.lastMark = 0.0;
+        voice.hasMark = false;
+        voice.toneLow = voice.noiseLow = voice.envelope = 0.0f;
+        voice.pitchHz = voice.timingMs = 0.0f;
+        voice.unvoicedGain = 1.0f;
+    }
+
+    for (auto& channels : allpass)
+        for (auto& section : channels)
+            section.clearState();
+    allpassCounter = 0;
+}
+
+int Doubler::renderedVoices() const noexcept
+{
+    return std::clamp ((int) params.voices, 1, maxVoices);
+}
+
+void Doubler::process (const float* const* in, int numIn, float* const* out, int numOut,
+                       int numSamples, long long blockPosition) noexcept
+{
+    // Hosts that derive the position from seconds can be a sample or two off the
+    // expected one; only a larger difference is a transport jump.
+    constexpr long long hostRoundingTolerance = 2;
+
+    if (blockPosition >= 0)
+    {
+        const auto drift = blockPosition - clock;
+        if (! aligned || drift > hostRoundingTolerance || drift < -hostRoundingTolerance)
+            reset (blockPosition);
+        aligned = true;
+    }
+    else
+    {
+        aligned = false;
+    }
+
+    const int rendered = renderedVoices();
+    monitorVoices.store (rendered);
+    preparePlacement (rendered);
+
+    const float harmonics = std::clamp (params.harmonics, 0.0f, 1.0f);
+    const BlockTargets targets = blockTargets (rendered);
+
+    for (int v = 0; v < maxVoices; ++v)
+        toneOffsets[v] = toneOffset (params.take, v, params.tone);
+
+    const int hop = analysisHop.load();
+    const float* inLeft = in[0];
+    const float* inRight = numIn >= 2 ? in[1] : in[0];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const std::int64_t t = clock;
+
+        smoothInputGain (targets);
+        const float raw0 = inLeft[i];
+        const float raw1 = inRight[i];
+        const float x0 = raw0 * inputGain;
+        const float x1 = raw1 * inputGain;
+        const float mono = 0.5f * (x0 + x1);
+
+        const float corrected = correctSource (mono);
+
+        monoRing[(std::size_t) (t & monoMask)] = corrected;
+        const auto inputSlot = (std::size_t) (t & inputMask);
+        leftRing[inputSlot] = x0;
+        rightRing[inputSlot] = x1;
+        dryLeftRing[inputSlot] = raw0;
+        dryRightRing[inputSlot] = raw1;
+
+        feedPitch (mono);
+
+        const auto leadSlot = (std::size_t) ((t - baseDelay) & inputMask);
+        const float leadL = leftRing[leadSlot];
+        const float leadR = rightRing[leadSlot];
+
+        float busL = 0.0f, busR = 0.0f;
+        for (int v = 0; v < maxVoices; ++v)
+        {
+            if (v >= rendered)
+            {
+                silenceVoice (v, t);
+                continue;
+            }
+            const float y = renderVoice (v, t);
+            colourAndPlace (v, y, t, harmonics, busL, busR);
+        }
+
+        processBus (targets, busL, busR);
+        tapSpectra (mono, busL, busR);
+
+        if (harmonics > 0.0f)
+            advanceAllpasses (harmonics);
+
+        smoothLevels (targets);
+
+        float L = 0.0f, R = 0.0f;
+        mixAndLimit (leadL, leadR, busL, busR, t, L, R);
+        meterOutput (L, R);
+
+        if (numOut >= 2)
+        {
+            out[0][i] = L;
+            out[1][i] = R;
+        }
+        else
+        {
+            out[0][i] = 0.5f * (L + R);
+        }
+
+        if ((t - resetPosition) % hop == 0)
+            writeMonitorFrame (t, rendered);
+
+        clock = t + 1;
+    }
+
+    publishCorrelation();
+    position.store (clock);
+}
+
+} // namespace virelune

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+// The engine's filter building blocks: a band description, its second-order design,
+// and the sections that run it. Shared by the microphone models, the source
+// correction, the bus EQ and filters and the decorrelation all-passes.
+namespace virelune::mic
+{
+
+struct Band
+{
+    std::int32_t type = 0; // 0 low shelf, 1 high shelf, 2 peaking, 3 high-pass, 4 low-pass
+    double freq = 0.0;
+    double gainDb = 0.0;
+    double q = 0.0;
+};
+
+struct Coefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+// Second-order section in transposed direct form II, a0 normalised to 1.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void setCoefficients (const Coefficients& c) noexcept
+    {
+        b0 = c.b0; b1 = c.b1; b2 = c.b2; a1 = c.a1; a2 = c.a2;
+    }
+
+    void clearState() noexcept { z1 = z2 = 0.0; }
+    void makeIdentity() noexcept { *this = Biquad {}; }
+};
+
+// First-order section (the proximity shelf).
+struct Shelf
+{
+    double b0 = 1.0, b1 = 0.0, a1 = 0.0;
+    double z = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + z;
+        z = b1 * x - a1 * y;
+        return y;
+    }
+};
+
+// Audio EQ Cookbook designs; any unknown type gives the identity.
+Coefficients designBand (const Band& band, double sampleRate) noexcept;
+
+// Magnitude in dB of a section at angular frequency w (radians per sample),
+// guarded so that it never divides by zero or takes the log of zero.
+double magnitudeDb (const Coefficients& c, double w) noexcept;
+
+} // namespace virelune::mic

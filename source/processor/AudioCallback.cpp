@@ -1,0 +1,137 @@
+#include "processor/VireluneProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+long long VireluneProcessor::songPosition (int numSamples) noexcept
+{
+    if (auto* head = getPlayHead())
+        if (const auto info = head->getPosition())
+            if (info->getIsPlaying())
+                if (const auto samples = info->getTimeInSamples())
+                    return *samples;
+
+    // The stand-alone app has no song: its audio stream counts as one playing from
+    // its start, so the features that need a song position work there too.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        const auto position = standaloneClock;
+        standaloneClock += numSamples;
+        return position;
+    }
+
+    return -1;
+}
+
+void VireluneProcessor::run (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (getTotalNumOutputChannels() == 0)
+        return;
+
+    const int n = buffer.getNumSamples();
+    const long long position = songPosition (n);
+
+    doubler.setParameters (readParameters (bypassed));
+
+    if (resetRequested.exchange (false))
+        doubler.reset (position >= 0 ? position : doubler.position.load());
+
+    const int sliceSize = scratch.getNumSamples();
+    if (sliceSize == 0)
+    {
+        buffer.clear(); // not prepared: a host error, answered with silence
+        return;
+    }
+
+    // A block longer than the prepared size is served in slices, so the audio thread
+    // never grows the scratch buffer. The slices carry consecutive song positions.
+    int offset = 0;
+    do
+    {
+        const int count = std::min (sliceSize, n - offset);
+        processSlice (buffer, offset, count, position >= 0 ? position + offset : -1);
+        offset += count;
+    } while (offset < n);
+}
+
+void VireluneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int offset, int count, long long position)
+{
+    const int inputChannels = getTotalNumInputChannels();
+    const int outputChannels = getTotalNumOutputChannels();
+    const int copied = inputChannels >= 2 ? 2 : 1;
+
+    for (int k = 0; k < copied; ++k)
+    {
+        float* dest = scratch.getWritePointer (k);
+        if (buffer.hasBeenCleared() || k >= buffer.getNumChannels())
+            std::fill (dest, dest + count, 0.0f);
+        else
+            std::copy_n (buffer.getReadPointer (k) + offset, count, dest);
+
+        for (int i = 0; i < count; ++i)
+            if (! std::isfinite (dest[i]))
+                dest[i] = 0.0f;
+    }
+
+    const float* left = scratch.getReadPointer (0);
+    const float* right = scratch.getReadPointer (inputChannels >= 2 ? 1 : 0);
+
+    if (position >= 0)
+    {
+        feedCapture (left, right, count, position);
+        feedLearnRecording (left, right, count);
+    }
+
+    const float* inputs[2] { left, right };
+    float* outputs[2] { buffer.getWritePointer (0) + offset,
+                        buffer.getWritePointer (outputChannels == 1 ? 0 : 1) + offset };
+    doubler.process (inputs, copied, outputs, std::min (outputChannels, 2), count, position);
+}
+
+void VireluneProcessor::feedCapture (const float* left, const float* right, int count, long long position) noexcept
+{
+    if (! capture.armed.load())
+        return;
+
+    float mono[TakeCapture::chunkSamples];
+    for (int offset = 0; offset < count; offset += TakeCapture::chunkSamples)
+    {
+        const int chunk = std::min (TakeCapture::chunkSamples, count - offset);
+        for (int i = 0; i < chunk; ++i)
+            mono[i] = 0.5f * (left[offset + i] + right[offset + i]);
+
+        if (capture.armed.load() && ! capture.full.load())
+            capture.push (position + offset, mono, chunk);
+    }
+}
+
+void VireluneProcessor::feedLearnRecording (const float* left, const float* right, int count) noexcept
+{
+    if ((LearnState) learnState.load() != LearnState::listening)
+        return;
+
+    const auto w = learnWritePos.load();
+    const auto target = learnTarget;
+    // The buffer may have been given another size by a STOP and a new LEARN since the
+    // state was read: never write past what it holds.
+    const auto limit = std::min<std::uint64_t> (target, learnBuffer.size());
+
+    std::uint64_t written = 0;
+    while (written < (std::uint64_t) count && w + written < limit)
+    {
+        learnBuffer[(std::size_t) (w + written)] = 0.5f * (left[written] + right[written]);
+        ++written;
+    }
+
+    const auto reached = w + written;
+    learnWritePos.store (reached);
+    learnProgress.store ((float) reached / (float) std::max<std::uint64_t> (target, 1));
+
+    if (reached >= target)
+    {
+        auto expected = (int) LearnState::listening;
+        learnState.compare_exchange_strong (expected, (int) LearnState::analysing);
+    }
+}

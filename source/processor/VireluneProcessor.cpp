@@ -1,0 +1,76 @@
+#include "processor/VireluneProcessor.h"
+
+#include "editor/VireluneEditor.h"
+#include "learn/LearnThread.h"
+
+#include <cmath>
+
+VireluneProcessor::VireluneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::mono(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "VIRELUNE", createLayout())
+{
+    bindParameterHandles();
+}
+
+VireluneProcessor::~VireluneProcessor()
+{
+    cancelPendingUpdate();
+    learnWatch.stopTimer();
+    learnState.store ((int) LearnState::idle);
+    learnProgress.store (0.0f);
+
+    if (learnThread != nullptr)
+    {
+        learnThread->cancel.store (true);
+        learnThread.reset();
+    }
+}
+
+juce::AudioProcessorParameter* VireluneProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper writes the host's enable port into the bypass parameter on
+    // every block, which would undo the plug-in's own BYPASS control. Without a bypass
+    // parameter it calls processBlockBypassed instead, so both switches work.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+    return apvts.getParameter (virelune::ids::bypass);
+}
+
+juce::AudioProcessorEditor* VireluneProcessor::createEditor()
+{
+    return new VireluneEditor (*this);
+}
+
+bool VireluneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+
+    if (! monoOrStereo (input) || ! monoOrStereo (output))
+        return false;
+    return ! (input == juce::AudioChannelSet::stereo() && output == juce::AudioChannelSet::mono());
+}
+
+void VireluneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    doubler.setParameters (readParameters (false));
+    doubler.prepare (sampleRate);
+
+    if (std::abs (sampleRate - capture.sampleRate) > 0.5)
+    {
+        capture.sampleRate = sampleRate;
+        capture.clear();
+    }
+
+    setLatencySamples (doubler.latencySamples());
+
+    const int size = std::max (1, samplesPerBlock);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != size)
+        scratch.setSize (2, size, false, false, true);
+
+    standaloneClock = 0;
+}

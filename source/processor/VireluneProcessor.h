@@ -1,0 +1,134 @@
+#pragma once
+
+#include "engine/Doubler.h"
+#include "learn/LearnResult.h"
+#include "processor/ParameterIds.h"
+#include "processor/Parameters.h"
+#include "takes/TakeCapture.h"
+#include "takes/TakeExporter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class LearnState : int
+{
+    idle = 0,
+    listening = 1,
+    analysing = 2
+};
+
+// The object the host talks to. Owns the parameters, the engine, the capture, the
+// exporter and LEARN. See ThreadContract.h for which thread calls what.
+class VireluneProcessor : public juce::AudioProcessor,
+                          private juce::AsyncUpdater
+{
+public:
+    class LearnThread;
+
+    VireluneProcessor();
+    ~VireluneProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    virelune::Parameters readParameters (bool bypassed) const noexcept;
+
+    // Host answers. Double precision is not supported: the framework's defaults stay.
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    const juce::String getName() const override { return "Virelune"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { run (buffer, false); }
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { run (buffer, true); }
+    double getTailLengthSeconds() const override { return 0.14; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    void reset() override { resetRequested.store (true); }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Factory presets.
+    int presetIndex() const;
+    void loadPreset (int index);
+    float presetReference (const char* id) const;
+
+    // The learned result in the state tree.
+    juce::ValueTree resultToTree (const virelune::learn::Result& result) const;
+    std::shared_ptr<const virelune::learn::Result> treeToResult (const juce::ValueTree& tree) const;
+
+    // LEARN: the message-thread side of a live recording watches for its end, so the
+    // audio thread never posts a message.
+    void watchLearnRecording();
+
+    juce::AudioProcessorValueTreeState apvts;
+    TakeCapture capture;
+    TakeExporter exporter;
+    std::atomic<std::int32_t> markedTakes { 0 };
+    std::unique_ptr<LearnThread> learnThread;
+    std::atomic<int> learnState { (int) LearnState::idle };
+    std::atomic<float> learnProgress { 0.0f };
+    std::vector<float> learnBuffer;
+    std::atomic<std::uint64_t> learnWritePos { 0 };
+    std::uint64_t learnTarget = 0;
+    std::atomic<float> learnedBreath { 0.03f };
+    juce::CriticalSection resultLock;
+    std::shared_ptr<const virelune::learn::Result> learnedResult;
+    std::shared_ptr<const virelune::learn::Result> failedResult;
+    std::shared_ptr<const virelune::learn::Result> pendingResult;
+    virelune::Doubler doubler;
+    juce::AudioBuffer<float> scratch;
+    std::atomic<bool> resetRequested { false };
+
+private:
+    // The raw value of one parameter, found once at construction so that the audio
+    // thread never looks a parameter up by its ID.
+    struct ParameterHandle
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f; // the default, used when the host hands over a non-finite value
+
+        float load() const noexcept;
+    };
+
+    struct ParameterHandles
+    {
+        ParameterHandle voices, timing, pitch, formant, scoop, dynamics, tone, looseness, take, width;
+        ParameterHandle stereo, original, doubles, harmonics, input, output, mix, eqlow, eqhigh, eqgain;
+        ParameterHandle lowcut, highcut, res, drive, drivetype, lead, bypass, mic1, mic2, micdistance;
+        ParameterHandle micdrive, sourcemic, sib, panlaw, pairmode, pos1, pos2, monocheck;
+    };
+
+    struct LearnWatch : juce::Timer
+    {
+        explicit LearnWatch (VireluneProcessor& p) : owner (p) {}
+        void timerCallback() override;
+        VireluneProcessor& owner;
+    };
+
+    void run (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processSlice (juce::AudioBuffer<float>& buffer, int offset, int count, long long position);
+    void feedCapture (const float* left, const float* right, int count, long long position) noexcept;
+    void feedLearnRecording (const float* left, const float* right, int count) noexcept;
+    long long songPosition (int numSamples) noexcept;
+    void bindParameterHandles();
+    void handleAsyncUpdate() override;
+
+    ParameterHandles handles;
+    LearnWatch learnWatch { *this };
+    long long standaloneClock = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireluneProcessor)
+};

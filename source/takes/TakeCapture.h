@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
+
+// Records the dry voice by song position while the host plays and REC is armed.
+// The audio thread is the single producer of the chunk queue; the capture thread
+// drains it every 15 ms into 65,536-sample blocks under the capture lock.
+class TakeCapture : public juce::Thread
+{
+public:
+    static constexpr int chunkSamples = 2048;
+    static constexpr int blockSamples = 65536;
+    static constexpr int maxSeconds = 900;
+    static constexpr int queueSlots = 256;
+
+    struct Chunk
+    {
+        std::int64_t position = 0;
+        std::int32_t count = 0;
+        float samples[chunkSamples] {};
+    };
+
+    TakeCapture();
+    ~TakeCapture() override;
+
+    void run() override;
+
+    // Message thread: empties the store; REC and the sample rate stay as they are.
+    void clear();
+
+    // Message thread: the whole captured span as one contiguous run, or false when
+    // nothing is captured (the arguments are then untouched).
+    bool snapshot (std::vector<float>& out, std::int64_t& start) const;
+
+    // Audio thread: queues one chunk, or counts a gap when the queue is full.
+    // Never locks, never allocates.
+    void push (std::int64_t position, const float* mono, int count) noexcept;
+
+    Chunk chunks[queueSlots];
+    juce::AbstractFifo fifo { queueSlots };
+    juce::CriticalSection lock;
+    std::map<std::int64_t, std::vector<float>> blocks;
+    std::atomic<std::int64_t> firstSample { std::numeric_limits<std::int64_t>::max() };
+    std::atomic<std::int64_t> lastSample { -1 };
+    std::atomic<std::int64_t> blockCount { 0 };
+    std::atomic<bool> armed { false };
+    std::atomic<bool> full { false };
+    std::atomic<std::int32_t> gaps { 0 };
+    double sampleRate = 48000.0;
+
+private:
+    void store (const Chunk& chunk, std::int64_t blockLimit);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeCapture)
+};
