@@ -178,6 +178,28 @@ TEST (AudioCallback, CaptureGetsChunksOnlyWhilePlaying)
     EXPECT_EQ (capture.fifo.getNumReady(), 3) << "no song position, nothing captured";
 }
 
+// The stand-alone app has no play head: its stream counts as a song from its start.
+TEST (AudioCallback, StandaloneStreamCountsAsASongFromItsStart)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    VireluneProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.prepareToPlay (48000.0, 512);
+    processor.capture.armed = true;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+    ASSERT_EQ (processor.capture.fifo.getNumReady(), 3);
+    EXPECT_EQ (processor.capture.chunks[0].position, 0);
+    EXPECT_EQ (processor.capture.chunks[2].position, 1024);
+    EXPECT_EQ (processor.doubler.position.load(), 1536);
+}
+
 TEST (AudioCallback, AFullQueueCountsGaps)
 {
     ProcessorRig rig (48000.0, 512);

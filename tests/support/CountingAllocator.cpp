@@ -7,11 +7,15 @@ namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
+thread_local std::size_t requested = 0;
 
 void* allocate (std::size_t size)
 {
     if (counting)
+    {
         ++count;
+        requested += size;
+    }
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -20,7 +24,10 @@ void* allocate (std::size_t size)
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     if (counting)
+    {
         ++count;
+        requested += size;
+    }
     const auto a = (std::size_t) alignment;
     if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
@@ -52,7 +59,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::
 namespace testalloc
 {
 
-Scope::Scope() noexcept : startCount (count), wasCounting (counting)
+Scope::Scope() noexcept : startCount (count), startBytes (requested), wasCounting (counting)
 {
     counting = true;
 }
@@ -65,6 +72,11 @@ Scope::~Scope()
 std::size_t Scope::allocations() const noexcept
 {
     return count - startCount;
+}
+
+std::size_t Scope::bytes() const noexcept
+{
+    return requested - startBytes;
 }
 
 } // namespace testalloc

@@ -16,9 +16,11 @@ public:
     Scope& operator= (const Scope&) = delete;
 
     std::size_t allocations() const noexcept;
+    std::size_t bytes() const noexcept; // requested by those allocations
 
 private:
     std::size_t startCount;
+    std::size_t startBytes;
     bool wasCounting;
 };
 

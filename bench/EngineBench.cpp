@@ -1,0 +1,183 @@
+// The engine's cost, measured as the processor runs it: setParameters and process per
+// block with consecutive song positions, on a synthetic sung voice.
+//
+//   cpu_ms_per_s   CPU time per second of audio, in milliseconds
+//   realtime       real-time factor: seconds of audio rendered per second of CPU
+//   worst_block    the slowest single block as a fraction of that block's duration
+//   megabytes      memory one prepared engine holds
+#include "support/CountingAllocator.h"
+#include "support/Signals.h"
+
+#include "engine/Doubler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// CPU time of this thread: a preemption by another process does not count.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+enum Settings
+{
+    defaults = 0,
+    everythingOn = 1,
+    bypassed = 2
+};
+
+virelune::Parameters settingsFor (int settings, int voices)
+{
+    virelune::Parameters p; // the plug-in's defaults, as readParameters gives them
+    p.voices = voices;
+    p.tone = 0.0f;
+    p.sib = 3.0f;
+    if (settings == everythingOn)
+    {
+        p.mic1 = 1;
+        p.mic2 = 3;
+        p.sourcemic = 1;
+        p.drive = 0.6f;
+        p.drivetype = 1;
+        p.harmonics = 1.0f;
+        p.eqgain = 6.0f;
+        p.lowcut = 100.0f;
+        p.highcut = 12000.0f;
+        p.tone = 0.5f;
+    }
+    p.bypass = settings == bypassed;
+    return p;
+}
+
+const std::vector<float>& voiceAt (double rate)
+{
+    static std::vector<std::pair<double, std::vector<float>>> cache;
+    for (const auto& [r, signal] : cache)
+        if (r == rate)
+            return signal;
+
+    testsignals::GlottalVoice voice;
+    voice.sampleRate = rate;
+    voice.pitchHz = [] (double s)
+    {
+        const double notes[] = { 196.0, 220.0, 247.0, 0.0, 262.0, 294.0 };
+        const double base = notes[(int) (s / 0.7) % 6];
+        return base * (1.0 + 0.01 * std::sin (6.283185307179586 * 5.5 * s));
+    };
+    voice.jitter = 0.01;
+    cache.emplace_back (rate, testsignals::glottalVoice (voice, (int) (rate * 4.2)));
+    return cache.back().second;
+}
+
+struct Rig
+{
+    Rig (double rate, const virelune::Parameters& p) : params (p), input (voiceAt (rate))
+    {
+        engine->prepare (rate);
+        engine->setParameters (params);
+    }
+
+    // Renders `count` samples in blocks of blockSize, looping over the voice.
+    template <typename PerBlock>
+    void run (long long count, int blockSize, PerBlock&& perBlock)
+    {
+        for (long long done = 0; done < count; done += blockSize)
+        {
+            const auto offset = (std::size_t) (position % (long long) (input.size() - (std::size_t) blockSize));
+            const float* in[1] { input.data() + offset };
+            float* out[2] { left.data(), right.data() };
+            perBlock ([&] {
+                engine->setParameters (params);
+                engine->process (in, 1, out, 2, blockSize, position);
+            });
+            position += blockSize;
+        }
+    }
+
+    std::unique_ptr<virelune::Doubler> engine = std::make_unique<virelune::Doubler>();
+    virelune::Parameters params;
+    const std::vector<float>& input;
+    std::vector<float> left = std::vector<float> (8192), right = std::vector<float> (8192);
+    long long position = 0;
+};
+
+void secondOfAudio (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    Rig rig (rate, settingsFor ((int) state.range (2), (int) state.range (1)));
+    rig.run ((long long) rate, 512, [] (auto&& block) { block(); }); // warm up
+
+    const double start = threadSeconds();
+    for (auto _ : state)
+        rig.run ((long long) rate, 512, [] (auto&& block) { block(); });
+    const double perSecond = (threadSeconds() - start) / (double) state.iterations();
+
+    state.counters["cpu_ms_per_s"] = 1000.0 * perSecond;
+    state.counters["realtime"] = 1.0 / perSecond;
+}
+
+void worstBlock (benchmark::State& state)
+{
+    const double rate = 48000.0;
+    const int blockSize = (int) state.range (0);
+    Rig rig (rate, settingsFor ((int) state.range (2), (int) state.range (1)));
+    rig.run ((long long) rate, blockSize, [] (auto&& block) { block(); });
+
+    double worst = 0.0;
+    for (auto _ : state)
+    {
+        rig.run ((long long) rate, blockSize, [&] (auto&& block)
+        {
+            const double start = threadSeconds();
+            block();
+            worst = std::max (worst, threadSeconds() - start);
+        });
+    }
+    state.counters["worst_block"] = worst / (blockSize / rate);
+}
+
+void preparedMemory (benchmark::State& state)
+{
+    // The first engine at a rate measures the microphones' make-up gains with a
+    // temporary test signal; what an engine holds is what a later one allocates.
+    virelune::Doubler first;
+    first.prepare ((double) state.range (0));
+
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        virelune::Doubler engine;
+        testalloc::Scope scope;
+        engine.prepare ((double) state.range (0));
+        bytes = scope.bytes();
+    }
+    state.counters["megabytes"] = (double) bytes / (1024.0 * 1024.0);
+}
+} // namespace
+
+BENCHMARK (secondOfAudio)
+    ->ArgNames ({ "rate", "doubles", "settings" })
+    ->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 1, 2 }, { defaults, everythingOn, bypassed } })
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (worstBlock)
+    ->ArgNames ({ "block", "doubles", "settings" })
+    ->ArgsProduct ({ { 64, 512 }, { 2 }, { defaults, everythingOn } })
+    ->Iterations (10)
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (preparedMemory)
+    ->ArgName ("rate")
+    ->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)
+    ->Iterations (1);
+
+BENCHMARK_MAIN();
