@@ -19,7 +19,13 @@ PanGains panGains (float position, int law) noexcept
     if (law <= 0)
         return { root2 * std::cos (a), root2 * std::sin (a) };
     if (law == 1)
-        return { std::sqrt ((1.0f - p) * root2 * std::cos (a)), std::sqrt ((1.0f + p) * root2 * std::sin (a)) };
+    {
+        // Next to a hard pan the rounded cosine (or sine) is a tiny negative residue;
+        // its square root would be a NaN instead of the silent side's 0.
+        const float left = std::max (0.0f, (1.0f - p) * root2 * std::cos (a));
+        const float right = std::max (0.0f, (1.0f + p) * root2 * std::sin (a));
+        return { std::sqrt (left), std::sqrt (right) };
+    }
     return { 1.0f - p, 1.0f + p };
 }
 
@@ -72,9 +78,12 @@ namespace
 {
 void glide (float& value, float target, float coefficient, float snap) noexcept
 {
-    value = value + (target - value) * coefficient;
-    if (std::abs (target - value) < snap)
-        value = target;
+    const float next = value + (target - value) * coefficient;
+
+    // In single precision the step drops below half a unit in the last place some
+    // 3e-5 short of the target (more at high rates), long before the snap distance:
+    // a step that no longer moves the value ends the glide instead of stalling it.
+    value = (next == value || std::abs (target - next) < snap) ? target : next;
 }
 } // namespace
 
@@ -85,6 +94,13 @@ void Doubler::smoothInputGain (const BlockTargets& targets) noexcept
 
 void Doubler::processBus (const BlockTargets& targets, float& busL, float& busR) noexcept
 {
+    // A non-finite double would lodge in the drive and filter states and silence the
+    // bus until the next reset; one lost sample is the lesser harm.
+    if (! std::isfinite (busL))
+        busL = 0.0f;
+    if (! std::isfinite (busR))
+        busR = 0.0f;
+
     driveAmount = driveAmount + (params.drive - driveAmount) * targets.k10;
 
     if (driveAmount > 0.002f || params.drive > 0.0f)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // The engine's filter building blocks: a band description, its second-order design,
@@ -57,6 +58,14 @@ struct Shelf
         return y;
     }
 };
+
+// False when a design produced an infinity or a NaN (an extreme or missing setting):
+// such coefficients would lodge in the section's state and never leave it.
+inline bool isFinite (const Coefficients& c) noexcept
+{
+    return std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2)
+        && std::isfinite (c.a1) && std::isfinite (c.a2);
+}
 
 // Audio EQ Cookbook designs; any unknown type gives the identity.
 Coefficients designBand (const Band& band, double sampleRate) noexcept;
