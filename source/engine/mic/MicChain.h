@@ -70,9 +70,14 @@ struct MicChain
     float processSample (float x) noexcept;
 
     static Path freshPath (int model, double makeup) noexcept;
+
+    // Magnitude in dB of a model's bands and proximity shelf; 0 for "OFF", for an index
+    // outside the table and for a rate or frequency that is not a finite number.
     static double responseDb (int model, double sampleRate, double freqHz, double distanceCm) noexcept;
 
 private:
+    bool idle() const noexcept { return current.model == 0 && ! crossfading; }
+    double runSample (Path& path, double x) noexcept;
     void computeCompensation();
     double runPath (int model, const std::vector<float>& signal, double distanceCm, double drive) const;
 };
