@@ -285,6 +285,7 @@ public:
     bool periodAt (double songTime, float& period) const noexcept;   // PitchAnalysis.cpp
     void silenceVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp
     float renderVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp
+    float makeGrain (int v, double g) noexcept;                      // GrainResynthesis.cpp
     void colourAndPlace (int v, float y, std::int64_t t, float harmonics,
                          float& busL, float& busR) noexcept;         // ColourPlacement.cpp
     void processBus (const BlockTargets& targets, float& busL, float& busR) noexcept; // MixOutput.cpp

@@ -1,21 +1,259 @@
 #include "engine/Doubler.h"
-#include <algorithm>
 
-// Placeholder bodies: each double is the corrected voice at the base delay.
+#include <algorithm>
+#include <cmath>
+
+// Each double is a pitch-synchronous overlap-add of the corrected voice: Hann grains
+// two source periods wide, centred on pitch marks, laid into the double's ring one
+// period / pitch ratio apart and read faster or slower by the formant ratio.
 namespace virelune
 {
+
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float weightFloor = 0.4f;
+constexpr float weightThreshold = 1e-6f;
+constexpr float jitterFraction = 0.01f;
+constexpr float shimmerDb = 0.5f;
+constexpr double scoopReachSeconds = 0.5;
+constexpr double sibilantSmoothingSeconds = 0.0075;
+constexpr int maxTemplatePoints = 256;
+
+constexpr std::uint64_t scoopDepthTag = 0x0b;
+constexpr std::uint64_t scoopDirectionTag = 0x0c;
+constexpr std::uint64_t scoopDecayTag = 0x0d;
+constexpr std::uint64_t jitterTag = 0x15;
+constexpr std::uint64_t shimmerTag = 0x16;
+
+// The grain lead covers the widest grain but not the jitter, which moves a grain's
+// centre by up to 1 % of its step. The step is longest when the double is pitched
+// down the most: 1.3 x Pitch (100 cents) plus the deepest scoop (42 cents) is 172
+// cents, a ratio of 0.905. Grains are made this much earlier than the lead alone
+// asks (the jitter of a ratio of 0.8, to which the jitter is also held), so no grain
+// edge can fall behind the read point and come back a ring cycle later.
+constexpr float jitterReachPerPeriod = jitterFraction / 0.8f;
+
+// Pitch offsets beyond an octave only arise from settings outside their ranges; the
+// bound keeps the grain step from ever reaching zero.
+constexpr float maxCents = 1200.0f;
+
+float catmullRom (const std::vector<float>& ring, std::int64_t mask, double x) noexcept
+{
+    const double cell = std::floor (x);
+    const auto i = (std::int64_t) cell;
+    const auto f = (float) (x - cell);
+    const float p0 = ring[(std::size_t) ((i - 1) & mask)];
+    const float p1 = ring[(std::size_t) (i & mask)];
+    const float p2 = ring[(std::size_t) ((i + 1) & mask)];
+    const float p3 = ring[(std::size_t) ((i + 2) & mask)];
+    return p1 + f * (0.5f * (p2 - p0)
+                     + f * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)
+                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+}
+
+// The first mark of a voiced stretch: the largest smoothed positive peak within half
+// a period of the source time.
+double firstMark (const std::vector<float>& ring, std::int64_t mask, double sourceTime, float period) noexcept
+{
+    const auto sample = [&ring, mask] (std::int64_t x) { return ring[(std::size_t) (x & mask)]; };
+    const std::int64_t centre = std::llround (sourceTime);
+    const std::int64_t half = std::max (1, (int) (period / 2.0f));
+
+    std::int64_t best = centre - half;
+    float bestValue = 2.0f * sample (best) + sample (best - 1) + sample (best + 1);
+    for (std::int64_t x = centre - half + 1; x <= centre + half; ++x)
+    {
+        const float value = 2.0f * sample (x) + sample (x - 1) + sample (x + 1);
+        if (value > bestValue)
+        {
+            bestValue = value;
+            best = x;
+        }
+    }
+    return (double) best;
+}
+
+// The next mark: the period around the last mark is the template, matched by
+// normalised correlation near the whole number of periods closest to the source time.
+double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastMark, double sourceTime,
+                 float period) noexcept
+{
+    const int half = std::max (4, (int) (period / 2.0f));
+    const int spacing = std::max (1, (int) (period / 64.0f));
+    const int count = std::min (maxTemplatePoints - 1, 2 * half / spacing) + 1;
+
+    float pattern[maxTemplatePoints];
+    for (int k = 0; k < count; ++k)
+        pattern[k] = catmullRom (ring, mask, lastMark - half + (double) k * spacing);
+
+    const double periods = std::round ((sourceTime - lastMark) / period);
+    const double expected = lastMark + periods * period;
+
+    // After a jump (a timing move or a skipped stretch) the mark may be anywhere in
+    // the period, so the search widens.
+    int radius = std::abs (sourceTime - lastMark) > 2.5 * period ? (int) (0.5f * period) : (int) (0.125f * period);
+    if (radius < 3)
+        radius = 2;
+
+    float bestScore = -1e9f;
+    int bestOffset = 0;
+    for (int n = 0; n <= 2 * radius; ++n)
+    {
+        // 0, +1, -1, +2, -2, ...: on a tie the offset nearest the expectation wins.
+        const int offset = (n % 2 == 1) ? (n + 1) / 2 : -(n / 2);
+        const double start = expected + offset - half;
+        float dot = 0.0f, energy = 0.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            const float z = catmullRom (ring, mask, start + (double) k * spacing);
+            dot += z * pattern[k];
+            energy += z * z;
+        }
+        const float score = dot / std::sqrt (1e-12f + energy);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            bestOffset = offset;
+        }
+    }
+    return expected + bestOffset;
+}
+} // namespace
 
 void Doubler::silenceVoice (int v, std::int64_t t) noexcept
 {
     auto& voice = voices[v];
+    const auto slot = (std::size_t) (t & voice.ringMask);
+    voice.output[slot] = 0.0f;
+    voice.weight[slot] = 0.0f;
     voice.nextGrain = std::max (voice.nextGrain, (double) t + grainLead);
     voice.hasMark = false;
     voice.pitchHz = 0.0f;
 }
 
-float Doubler::renderVoice (int, std::int64_t t) noexcept
+float Doubler::renderVoice (int v, std::int64_t t) noexcept
 {
-    return monoRing[(std::size_t) ((t - baseDelay) & monoMask)];
+    auto& voice = voices[v];
+
+    const double lead = (double) grainLead + (double) (jitterReachPerPeriod * maxPeriod);
+    while ((double) t >= voice.nextGrain - lead)
+    {
+        const double g = voice.nextGrain;
+        voice.nextGrain = g + makeGrain (v, g);
+    }
+
+    const auto slot = (std::size_t) (t & voice.ringMask);
+    const float w = voice.weight[slot];
+    const float y = w > weightThreshold ? voice.output[slot] / std::max (weightFloor, w) : 0.0f;
+    voice.output[slot] = 0.0f;
+    voice.weight[slot] = 0.0f;
+    return y;
+}
+
+// Lays one grain centred near output time g and returns the step to the next one.
+float Doubler::makeGrain (int v, double g) noexcept
+{
+    auto& voice = voices[v];
+    const double fs = sampleRate.load();
+    const float harmonics = std::clamp (params.harmonics, 0.0f, 1.0f);
+    const std::uint64_t hash = voiceHash (params.take, v);
+
+    const double leadTime = g - baseDelay;
+    const Variation drift = variationAt (params, params.take, v, leadTime, fs);
+    float formantRatio = std::exp2 (drift.formant / 12.0f);
+
+    const auto grainIndex = (std::uint64_t) (std::int64_t) std::floor (g);
+    const float shimmer = hashSigned (hash ^ hashTag (shimmerTag) ^ grainIndex);
+    const double sourceTime = leadTime + drift.timing;
+    const float gain = std::pow (10.0f, (drift.dynamics + shimmerDb * harmonics * shimmer) / 20.0f);
+
+    float period = 0.0f;
+    float step = 0.0f;
+    float targetGain = 1.0f;
+    double sourceCentre = sourceTime;
+    double outputCentre = g;
+
+    if (! periodAt (sourceTime, period))
+    {
+        period = unvoicedPeriod;
+        voice.hasMark = false;
+        voice.pitchHz = 0.0f;
+        voice.timingMs = (float) (drift.timing * 1000.0 / fs);
+        targetGain = std::pow (10.0f, -std::clamp (params.sib, 0.0f, 12.0f) / 20.0f);
+        formantRatio = 1.0f;
+        step = period;
+    }
+    else
+    {
+        const double mark = voice.hasMark ? nextMark (monoRing, monoMask, voice.lastMark, sourceTime, period)
+                                          : firstMark (monoRing, monoMask, sourceTime, period);
+        voice.lastMark = mark;
+        voice.hasMark = true;
+
+        float scoop = 0.0f;
+        if (params.scoop > 0.0f)
+        {
+            const int stored = std::min (onsetCount, (std::int32_t) maxOnsets);
+            for (int back = 0; back < stored; ++back)
+            {
+                const double onset = onsets[(onsetCount - 1 - back) % maxOnsets];
+                if (onset > sourceTime)
+                    continue;
+                if (sourceTime - onset <= scoopReachSeconds * fs)
+                {
+                    // Keyed by the onset, so every grain of a note shares one scoop.
+                    const auto note = (std::uint64_t) std::llround (onset / 64.0);
+                    const float a = hashUnit (hash ^ note ^ hashTag (scoopDepthTag));
+                    const float b = hashUnit (hash ^ note ^ hashTag (scoopDirectionTag));
+                    const float c = hashUnit (hash ^ note ^ hashTag (scoopDecayTag));
+                    const float depth = params.scoop * (12.0f + 30.0f * a) * (b < 0.7f ? -1.0f : 0.6f);
+                    scoop = depth * (float) std::exp (-(sourceTime - onset) / ((0.04 + 0.09 * c) * fs));
+                }
+                break;
+            }
+        }
+
+        const float jitter = hashSigned (hash ^ hashTag (jitterTag) ^ grainIndex);
+        const float cents = std::clamp (drift.pitch + scoop, -maxCents, maxCents);
+        const float ratio = std::exp2 (cents / 1200.0f);
+        // The step is the double's period until the next grain, so it takes the voice's
+        // period in the middle of that stretch; the period at the grain itself would make
+        // the double's pitch trail the lead's by half a period wherever the voice glides.
+        step = period / ratio;
+        float periodAhead = period;
+        if (periodAt (sourceTime + 0.5 * step, periodAhead))
+            step = periodAhead / ratio;
+
+        const float reach = jitterReachPerPeriod * maxPeriod;
+        outputCentre = g + std::clamp (harmonics * jitterFraction * step * jitter, -reach, reach);
+        sourceCentre = mark;
+
+        voice.pitchHz = (float) (ratio * fs / period);
+        voice.pitchCents = cents;
+        voice.timingMs = (float) (drift.timing * 1000.0 / fs);
+    }
+
+    voice.unvoicedGain += (targetGain - voice.unvoicedGain)
+                          * (float) (1.0 - std::exp (-step / (sibilantSmoothingSeconds * fs)));
+
+    const float halfWidth = std::min (grainLead - 2.0f, period / formantRatio);
+    const double base = std::floor (outputCentre);
+    const double frac = outputCentre - base;
+    const auto first = (std::int64_t) std::ceil (frac - halfWidth);
+    const auto last = (std::int64_t) std::floor (frac + halfWidth);
+    const auto origin = (std::int64_t) base;
+
+    for (std::int64_t j = first; j <= last; ++j)
+    {
+        const double offset = (double) j - frac;
+        const float w = 0.5f + 0.5f * std::cos (pi * (float) offset / halfWidth);
+        const float x = catmullRom (monoRing, monoMask, sourceCentre + offset * formantRatio);
+        const auto slot = (std::size_t) ((origin + j) & voice.ringMask);
+        voice.output[slot] += x * gain * voice.unvoicedGain * w;
+        voice.weight[slot] += w;
+    }
+    return step;
 }
 
 } // namespace virelune
