@@ -33,3 +33,10 @@
 //                         counters released after their data and acquired by readers
 //   microphone make-up    process-wide cache under its own lock, taken only while an
 //                         engine is prepared, never on the audio thread
+//   state tree            stateLock serialises get/setStateInformation (host's thread)
+//                         with every read or edit of the tree's own properties and its
+//                         "Learned" child: go through stateProperty, setStateProperty
+//                         and storeLearned, never apvts.state directly. Taken before
+//                         resultLock and the parameter state's own lock, never while
+//                         holding either (a listener of the tree may run under the
+//                         latter), never on the audio thread

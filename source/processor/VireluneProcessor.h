@@ -69,6 +69,13 @@ public:
     juce::ValueTree resultToTree (const virelune::learn::Result& result) const;
     std::shared_ptr<const virelune::learn::Result> treeToResult (const juce::ValueTree& tree) const;
 
+    // The state tree's own properties and its "Learned" child. A host may save or
+    // restore the state on a thread of its own, so every other reader and writer of
+    // them goes through these calls, which serialise with it (see ThreadContract.h).
+    juce::var stateProperty (const juce::Identifier& name, const juce::var& fallback = {}) const;
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
+    void storeLearned (const virelune::learn::Result& result); // replaces any earlier "Learned"
+
     // LEARN: the message-thread side of a live recording watches for its end, so the
     // audio thread never posts a message.
     void watchLearnRecording();
@@ -125,10 +132,13 @@ private:
     long long songPosition (int numSamples) noexcept;
     void bindParameterHandles();
     void handleAsyncUpdate() override;
+    float referenceFor (int preset, const char* id) const;
+    juce::ValueTree restoredState (const juce::XmlElement& root) const;
 
     ParameterHandles handles;
     LearnWatch learnWatch { *this };
     long long standaloneClock = 0;
+    juce::CriticalSection stateLock; // state calls against edits of the tree's properties and "Learned"
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireluneProcessor)
 };

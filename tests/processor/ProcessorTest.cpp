@@ -112,7 +112,7 @@ TEST (AudioCallback, ImpulseComesOutAfterTheLatencyLeadAloneAndBypassed)
         if (mode == 1)
             rig.set (ids::bypass, 1.0f);
 
-        std::vector<float> input (48000, 0.0f);
+        std::vector<float> input (94 * 512, 0.0f);
         input[24000] = 0.5f;
         std::vector<float> output;
         for (int offset = 0; offset < (int) input.size(); offset += 512)

@@ -1,0 +1,37 @@
+#pragma once
+
+// The factory presets. Values are in the units the user sees (percent, dB, Hz, cm,
+// ms, cents, or a choice's index); a scope parameter a preset does not list goes back
+// to its default when the preset loads.
+namespace virelune::presets
+{
+
+struct PresetEntry
+{
+    const char* id = nullptr;
+    float value = 0.0f;
+};
+
+struct Preset
+{
+    const char* name = "";
+    PresetEntry entries[10] {};
+    int count = 0;
+};
+
+inline constexpr int numPresets = 6;
+inline constexpr int scopeSize = 32;
+
+// Host programs 0 to 5, in this order.
+extern const Preset list[numPresets];
+
+// The parameters a preset sets. "take", "input", "output", "lead", "bypass",
+// "monocheck" and "learnsec" stay outside: loading a preset never touches them.
+extern const char* const scope[scopeSize];
+
+bool inScope (const char* id) noexcept;
+
+// The value that preset `index` (clamped to 0..5) lists for id, or nullptr.
+const float* listedValue (int index, const char* id) noexcept;
+
+} // namespace virelune::presets

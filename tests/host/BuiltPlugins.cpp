@@ -1,0 +1,59 @@
+#include "BuiltPlugins.h"
+
+#include <cstdlib>
+
+namespace testhost
+{
+
+juce::File artefacts()
+{
+    return juce::File (VIRELUNE_ARTEFACTS);
+}
+
+Lv2Home::Lv2Home()
+    : home (juce::File::createTempFile ("home")),
+      previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
+{
+    bundles().createDirectory();
+    artefacts().getChildFile ("LV2/Virelune.lv2").createSymbolicLink (bundles().getChildFile ("Virelune.lv2"), true);
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+}
+
+Lv2Home::~Lv2Home()
+{
+    setenv ("HOME", previous.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    const auto identifier = format == "VST3" ? artefacts().getChildFile ("VST3/Virelune.vst3").getFullPathName()
+                                             : juce::String (VIRELUNE_LV2_URI);
+
+    for (auto* candidate : formats.getFormats())
+    {
+        if (candidate->getName() != format)
+            continue;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        candidate->findAllTypesForFile (found, identifier);
+        if (found.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        return formats.createPluginInstance (*found[0], rate, blockSize, error);
+    }
+    return nullptr;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+} // namespace testhost

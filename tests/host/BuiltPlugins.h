@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The plug-ins this build made, loaded through the framework's own hosting as a
+// DAW loads them.
+namespace testhost
+{
+
+juce::File artefacts();
+
+// JUCE's LV2 hosting only searches ~/.lv2 and the system folders: while one of these
+// lives, HOME is a temporary folder whose .lv2 holds the built bundle.
+class Lv2Home
+{
+public:
+    Lv2Home();
+    ~Lv2Home();
+    Lv2Home (const Lv2Home&) = delete;
+    Lv2Home& operator= (const Lv2Home&) = delete;
+
+    juce::File bundles() const { return home.getChildFile (".lv2"); }
+
+private:
+    juce::File home;
+    juce::String previous;
+};
+
+// An instance of the built plug-in in the format "VST3" or "LV2", or null.
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize);
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name);
+
+} // namespace testhost
