@@ -39,6 +39,18 @@ void Doubler::Fft::prepare (int n)
         sinTable[k] = (float) -std::sin (angle);
     }
 
+    stageCos.assign ((std::size_t) std::max (0, n), 0.0f);
+    stageSin.assign ((std::size_t) std::max (0, n), 0.0f);
+    for (int h = 1; h < n; h <<= 1)
+    {
+        const int stride = n / (2 * h);
+        for (int i = 0; i < h; ++i)
+        {
+            stageCos[(std::size_t) (h + i)] = cosTable[(std::size_t) (i * stride)];
+            stageSin[(std::size_t) (h + i)] = sinTable[(std::size_t) (i * stride)];
+        }
+    }
+
     int bits = 0;
     while ((1 << bits) < n)
         ++bits;
@@ -50,6 +62,40 @@ void Doubler::Fft::prepare (int n)
         bitReverse[(std::size_t) k] = reversed;
     }
 }
+
+namespace
+{
+// The radix-2 stages. Each butterfly reads its twiddle from its stage's own run of the
+// tables, so the butterflies of a block run side by side.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void butterflies (float* __restrict re, float* __restrict im, int n,
+                  const float* __restrict stageCos, const float* __restrict stageSin) noexcept
+{
+    for (int half = 1; half < n; half <<= 1)
+    {
+        const float* const cr = stageCos + half;
+        const float* const ci = stageSin + half;
+        for (int k = 0; k < n; k += 2 * half)
+        {
+            float* const reA = re + k;
+            float* const imA = im + k;
+            float* const reB = reA + half;
+            float* const imB = imA + half;
+            for (int i = 0; i < half; ++i)
+            {
+                const float tr = reB[i] * cr[i] - imB[i] * ci[i];
+                const float ti = reB[i] * ci[i] + imB[i] * cr[i];
+                reB[i] = reA[i] - tr;
+                imB[i] = imA[i] - ti;
+                reA[i] += tr;
+                imA[i] += ti;
+            }
+        }
+    }
+}
+} // namespace
 
 void Doubler::Fft::forward (float* re, float* im) const noexcept
 {
@@ -67,27 +113,7 @@ void Doubler::Fft::forward (float* re, float* im) const noexcept
         }
     }
 
-    for (int len = 2; len <= n; len <<= 1)
-    {
-        const int half = len / 2;
-        const int stride = n / len;
-        for (int k = 0; k < n; k += len)
-        {
-            for (int i = 0; i < half; ++i)
-            {
-                const float cr = cosTable[(std::size_t) (i * stride)];
-                const float ci = sinTable[(std::size_t) (i * stride)];
-                const int a = k + i;
-                const int b = a + half;
-                const float tr = re[b] * cr - im[b] * ci;
-                const float ti = re[b] * ci + im[b] * cr;
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-            }
-        }
-    }
+    butterflies (re, im, n, stageCos.data(), stageSin.data());
 }
 
 void Doubler::prepareDisplay()

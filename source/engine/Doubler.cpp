@@ -1,5 +1,7 @@
 #include "engine/Doubler.h"
 
+#include "engine/Denormals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,8 +102,12 @@ void Doubler::prepare (double requestedRate)
     resizeZeroed (yinWindow, 1024);
     resizeZeroed (yinCmnd, (std::size_t) maxLag + 2);
     resizeZeroed (yinDifference, (std::size_t) maxLag + 2);
+    resizeZeroed (yinReversed, 1024);
+    resizeZeroed (yinAccumulator, (std::size_t) maxLag + 2);
     frames.assign (512, Frame {});
     frameMask = 511;
+
+    resizeZeroed (markScratch, (std::size_t) (4.0f * maxPeriod) + 16);
 
     const auto voiceSize = ringSizeAtLeast (std::trunc (4.0 * (double) grainLead) + 64.0);
     for (auto& voice : voices)
@@ -205,6 +211,8 @@ int Doubler::renderedVoices() const noexcept
 void Doubler::process (const float* const* in, int numIn, float* const* out, int numOut,
                        int numSamples, long long blockPosition) noexcept
 {
+    const ScopedFlushDenormals flushDenormals;
+
     // Hosts that derive the position from seconds can be a sample or two off the
     // expected one; only a larger difference is a transport jump.
     constexpr long long hostRoundingTolerance = 2;

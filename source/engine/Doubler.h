@@ -63,6 +63,9 @@ public:
         std::vector<float> cosTable;
         std::vector<float> sinTable;
         std::vector<std::int32_t> bitReverse;
+        // The twiddles of each stage side by side (a stage of half-length h at [h, 2h)),
+        // copied from the tables above, so a stage reads them in order.
+        std::vector<float> stageCos, stageSin;
 
         void prepare (int n);
         void forward (float* re, float* im) const noexcept;
@@ -195,6 +198,8 @@ public:
     std::vector<float> yinWindow;
     std::vector<float> yinCmnd;
     std::vector<float> yinDifference;
+    std::vector<float> yinReversed;    // the window backwards, so that every lag's reads run forwards
+    std::vector<float> yinAccumulator; // the sums of one parity of lags, side by side
     Published<std::int32_t> analysisHop { 256 };
     double firstFrameTime = 0.0;
     std::vector<Frame> frames;
@@ -207,6 +212,7 @@ public:
 
     // ---- the doubles ----
     Voice voices[maxVoices];
+    std::vector<float> markScratch; // the pitch-mark search's interpolated source and scores
     mic::MicChain mics[maxVoices] {};
     SourceCorrection sourceCorrection {};
     BusFilters busFilters {};

@@ -38,7 +38,7 @@ constexpr float jitterReachPerPeriod = jitterFraction / 0.8f;
 // bound keeps the grain step from ever reaching zero.
 constexpr float maxCents = 1200.0f;
 
-float catmullRom (const std::vector<float>& ring, std::int64_t mask, double x) noexcept
+inline float catmullRom (const std::vector<float>& ring, std::int64_t mask, double x) noexcept
 {
     const double cell = std::floor (x);
     const auto i = (std::int64_t) cell;
@@ -74,10 +74,45 @@ double firstMark (const std::vector<float>& ring, std::int64_t mask, double sour
     return (double) best;
 }
 
+// Whole numbers added to x land exactly, to the last bit, as long as no result needs a
+// coarser spacing of doubles than x itself: true for every point within reach of x.
+bool wholeStepsAreExact (double x, int reach) noexcept
+{
+    if (x == 0.0 || ! std::isfinite (x))
+        return false;
+    int exponent = 0;
+    std::frexp (x, &exponent);
+    return std::abs (x) + reach < std::ldexp (1.0, exponent);
+}
+
+// Correlation of the pattern with the interpolated source at every offset of the
+// search, all offsets side by side; each offset's sums still run in order of k.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void correlateOffsets (const float* __restrict table, const float* __restrict pattern, int count, int spacing,
+                       int positions, float* __restrict dots, float* __restrict energies) noexcept
+{
+    for (int n = 0; n < positions; ++n)
+        dots[n] = energies[n] = 0.0f;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const float p = pattern[k];
+        const float* __restrict z = table + k * spacing;
+        for (int n = 0; n < positions; ++n)
+        {
+            dots[n] += z[n] * p;
+            energies[n] += z[n] * z[n];
+        }
+    }
+}
+
 // The next mark: the period around the last mark is the template, matched by
 // normalised correlation near the whole number of periods closest to the source time.
+// scratch holds at least 4 periods + 16 floats.
 double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastMark, double sourceTime,
-                 float period) noexcept
+                 float period, float* scratch) noexcept
 {
     const int half = std::max (4, (int) (period / 2.0f));
     const int spacing = std::max (1, (int) (period / 64.0f));
@@ -96,21 +131,45 @@ double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastM
     if (radius < 3)
         radius = 2;
 
+    // Offset o and point k read the source at expected + o - half + k * spacing: all
+    // whole steps from one origin. Interpolating each such point once, instead of once
+    // for every offset that reads it, gives the same values when those steps are exact.
+    const int positions = 2 * radius + 1;
+    float* const dots = scratch;
+    float* const energies = scratch + positions;
+    if (wholeStepsAreExact (expected, radius + half))
+    {
+        float* const table = energies + positions;
+        const int length = 2 * radius + (count - 1) * spacing + 1;
+        const double origin = expected - radius - half;
+        for (int i = 0; i < length; ++i)
+            table[i] = catmullRom (ring, mask, origin + i);
+        correlateOffsets (table, pattern, count, spacing, positions, dots, energies);
+    }
+    else
+    {
+        for (int offset = -radius; offset <= radius; ++offset)
+        {
+            const double start = expected + offset - half;
+            float dot = 0.0f, energy = 0.0f;
+            for (int k = 0; k < count; ++k)
+            {
+                const float z = catmullRom (ring, mask, start + (double) k * spacing);
+                dot += z * pattern[k];
+                energy += z * z;
+            }
+            dots[offset + radius] = dot;
+            energies[offset + radius] = energy;
+        }
+    }
+
     float bestScore = -1e9f;
     int bestOffset = 0;
     for (int n = 0; n <= 2 * radius; ++n)
     {
         // 0, +1, -1, +2, -2, ...: on a tie the offset nearest the expectation wins.
         const int offset = (n % 2 == 1) ? (n + 1) / 2 : -(n / 2);
-        const double start = expected + offset - half;
-        float dot = 0.0f, energy = 0.0f;
-        for (int k = 0; k < count; ++k)
-        {
-            const float z = catmullRom (ring, mask, start + (double) k * spacing);
-            dot += z * pattern[k];
-            energy += z * z;
-        }
-        const float score = dot / std::sqrt (1e-12f + energy);
+        const float score = dots[offset + radius] / std::sqrt (1e-12f + energies[offset + radius]);
         if (score > bestScore)
         {
             bestScore = score;
@@ -186,7 +245,7 @@ float Doubler::makeGrain (int v, double g) noexcept
     }
     else
     {
-        const double mark = voice.hasMark ? nextMark (monoRing, monoMask, voice.lastMark, sourceTime, period)
+        const double mark = voice.hasMark ? nextMark (monoRing, monoMask, voice.lastMark, sourceTime, period, markScratch.data())
                                           : firstMark (monoRing, monoMask, sourceTime, period);
         voice.lastMark = mark;
         voice.hasMark = true;

@@ -217,7 +217,7 @@ float Doubler::filterBus (int channel, float x) noexcept
     auto& sections = busFilters.stages[channel];
     float y = x;
     for (auto& section : sections)
-        y = (float) section.process ((double) y);
+        y = (float) (section.passesUnchanged ((double) y) ? (double) y + 0.0 : section.process ((double) y));
 
     // A sample too large for the float range (or a NaN from upstream) would stay in the
     // states for good; dropping them loses one sample instead of the whole bus.

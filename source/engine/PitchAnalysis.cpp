@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 // The pitch of the dry voice: a decimated YIN tracker, one frame per analysis hop.
@@ -28,6 +29,105 @@ constexpr std::int32_t onsetAfterUnvoiced = 2;
 constexpr std::int32_t onsetFoldAt = 1 << 30;
 constexpr std::int32_t onsetFoldBy = 1 << 29;
 static_assert (onsetFoldBy % Doubler::maxOnsets == 0, "folding must keep the ring position");
+
+// The difference function d(tau), each lag summed in order of j. Every lag compares a
+// stretch centred on the window's centre: starting all lags at the window's oldest
+// sample would describe a moment up to maxLag / 2 decimated samples before the frame
+// time, and a double following a gliding voice would lag it by that much.
+//
+// It is the tracker's whole cost, so it runs lags of one parity side by side: lag
+// tau = first + 2m compares x[p0 - m + j] with x[p0 + first + m + j], so with the
+// window also held backwards both reads run forwards in m, and each lag keeps its own
+// sum, added in order of j exactly as one lag at a time would add it.
+float lagSum (const float* reversed, const float* forward, int span) noexcept
+{
+    float sum = 0.0f;
+    for (int j = 0; j < span; ++j)
+    {
+        const float diff = reversed[-j] - forward[j];
+        sum += diff * diff;
+    }
+    return sum;
+}
+
+#if defined(__GNUC__)
+// Inlined into each build of differenceFunction, so the vectors take that build's width.
+ #define VIRELUNE_INLINE __attribute__ ((always_inline)) inline
+using Lanes = float __attribute__ ((vector_size (32)));
+constexpr int lanes = 8;
+
+VIRELUNE_INLINE Lanes loadLanes (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// Thirty-two lags whose sums stay in registers across the whole span.
+VIRELUNE_INLINE void lagSums32 (const float* reversed, const float* forward, int span, float* out) noexcept
+{
+    Lanes s0 {}, s1 {}, s2 {}, s3 {};
+    for (int j = 0; j < span; ++j)
+    {
+        const float* a = reversed - j;
+        const float* b = forward + j;
+        const Lanes d0 = loadLanes (a) - loadLanes (b);
+        const Lanes d1 = loadLanes (a + 8) - loadLanes (b + 8);
+        const Lanes d2 = loadLanes (a + 16) - loadLanes (b + 16);
+        const Lanes d3 = loadLanes (a + 24) - loadLanes (b + 24);
+        s0 += d0 * d0;
+        s1 += d1 * d1;
+        s2 += d2 * d2;
+        s3 += d3 * d3;
+    }
+    std::memcpy (out, &s0, sizeof (s0));
+    std::memcpy (out + 8, &s1, sizeof (s1));
+    std::memcpy (out + 16, &s2, sizeof (s2));
+    std::memcpy (out + 24, &s3, sizeof (s3));
+}
+
+VIRELUNE_INLINE void lagSums8 (const float* reversed, const float* forward, int span, float* out) noexcept
+{
+    Lanes s {};
+    for (int j = 0; j < span; ++j)
+    {
+        const Lanes d = loadLanes (reversed - j) - loadLanes (forward + j);
+        s += d * d;
+    }
+    std::memcpy (out, &s, sizeof (s));
+}
+#endif
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void differenceFunction (const float* x, float* reversed, float* sums, float* d, int maxLag, int span) noexcept
+{
+    for (int k = 0; k < windowSize; ++k)
+        reversed[k] = x[windowSize - 1 - k];
+
+    for (int first = 1; first <= 2 && first <= maxLag; ++first)
+    {
+        const int p0 = (maxLag - first) / 2;
+        const int lags = p0 + 1;
+        // Lag first + 2m reads reversed[origin + m - j] and x[p0 + first + m + j].
+        const float* const a = reversed + (windowSize - 1 - p0);
+        const float* const b = x + (p0 + first);
+
+        int m = 0;
+#if defined(__GNUC__)
+        for (; m + 4 * lanes <= lags; m += 4 * lanes)
+            lagSums32 (a + m, b + m, span, sums + m);
+        for (; m + lanes <= lags; m += lanes)
+            lagSums8 (a + m, b + m, span, sums + m);
+#endif
+        for (; m < lags; ++m)
+            sums[m] = lagSum (a + m, b + m, span);
+
+        for (int k = 0; k < lags; ++k)
+            d[first + 2 * k] = sums[k];
+    }
+}
 } // namespace
 
 void Doubler::feedPitch (float mono) noexcept
@@ -62,25 +162,10 @@ void Doubler::analyseFrame() noexcept
     }
     const auto levelDb = (float) (10.0 * std::log10 (energy / windowSize + 1e-20));
 
-    // Difference function, each lag summed in order of j. Every lag compares a stretch
-    // centred on the window's centre: starting all lags at the window's oldest sample
-    // would describe a moment up to maxLag / 2 decimated samples before the frame time,
-    // and a double following a gliding voice would lag it by that much.
     const int span = windowSize - maxLag;
     float* const d = yinDifference.data();
     float* const cmnd = yinCmnd.data();
-    for (int tau = 1; tau <= maxLag; ++tau)
-    {
-        const float* const a = x + (maxLag - tau) / 2;
-        const float* const b = a + tau;
-        float sum = 0.0f;
-        for (int j = 0; j < span; ++j)
-        {
-            const float diff = a[j] - b[j];
-            sum += diff * diff;
-        }
-        d[tau] = sum;
-    }
+    differenceFunction (x, yinReversed.data(), yinAccumulator.data(), d, maxLag, span);
 
     cmnd[0] = 1.0f;
     double running = 0.0;

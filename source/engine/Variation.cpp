@@ -10,10 +10,6 @@ namespace virelune
 
 namespace
 {
-constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15ull;
-constexpr std::uint64_t takeMultiplier = 0x632be59bd9b4e019ull;
-constexpr std::uint64_t takeOffset = 17;
-
 constexpr std::uint64_t timingLatticeTag = 0x01;
 constexpr std::uint64_t pitchSlowTag = 0x02;
 constexpr std::uint64_t pitchFastTag = 0x03;
@@ -25,45 +21,8 @@ constexpr std::uint64_t pitchOffsetTag = 0x09;
 constexpr std::uint64_t formantOffsetTag = 0x0a;
 constexpr std::uint64_t toneTag[2] { 0x10e, 0x20e };
 
-// SplitMix64's output function. All arithmetic is unsigned so that the wrap-around
-// is defined and the same on every compiler.
-constexpr std::uint64_t finalise (std::uint64_t x) noexcept
-{
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
-}
-
-// A signed index enters the hash as its two's-complement bit pattern, so negative
-// lattice points (song times before the start) are as well defined as positive ones.
-constexpr std::uint64_t bitsOf (std::int64_t i) noexcept
-{
-    return (std::uint64_t) i;
-}
+using hashing::bitsOf;
 } // namespace
-
-std::uint64_t takeHash (int take) noexcept
-{
-    return finalise ((bitsOf (take) + takeOffset) * takeMultiplier + goldenGamma);
-}
-
-std::uint64_t voiceHash (int take, int voice) noexcept
-{
-    return takeHash (take) ^ (bitsOf (voice + 1) << 48);
-}
-
-float hashUnit (std::uint64_t x) noexcept
-{
-    return (float) (finalise (x + goldenGamma) >> 40) * (1.0f / 16777216.0f);
-}
-
-float hashSigned (std::uint64_t x) noexcept
-{
-    return 2.0f * hashUnit (x) - 1.0f;
-}
 
 float valueNoise (std::uint64_t h, std::uint64_t tag, double x) noexcept
 {
