@@ -68,6 +68,14 @@ target_link_libraries (virelune_plugin INTERFACE Virelune virelune_engine)
 target_include_directories (virelune_plugin INTERFACE $<TARGET_PROPERTY:Virelune,INCLUDE_DIRECTORIES>)
 target_compile_definitions (virelune_plugin INTERFACE $<TARGET_PROPERTY:Virelune,COMPILE_DEFINITIONS>)
 
+# Clang links a sanitizer's runtime into executables only, while the framework links
+# the plug-in modules with --no-undefined: a sanitized module leaves those calls open,
+# to be bound by the sanitized program that loads it.
+if (VIRELUNE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_options (Virelune_VST3 PRIVATE -Wl,-z,undefs)
+    target_link_options (Virelune_LV2 PRIVATE -Wl,-z,undefs)
+endif ()
+
 # JUCE 7.0.5 writes the scale points of choice and integer parameters as normalised
 # values (0, 0.5, 1) while their ports run over the item indices: rewrite them so an
 # LV2 host's choice lands on the right item.

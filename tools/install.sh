@@ -6,13 +6,13 @@ cd "$(dirname "$0")/.."
 
 sh tools/packages.sh build
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target Virelune_VST3 Virelune_LV2 Virelune_Standalone
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release --target Virelune_VST3 Virelune_LV2 Virelune_Standalone
 
 # With sudo the bundles go to the invoking user's folders, not root's.
 user="${SUDO_USER:-$(id -un)}"
 home=$(getent passwd "$user" | cut -d: -f6)
-artefacts=build/Virelune_artefacts/Release
+artefacts=build/release/Virelune_artefacts/Release
 
 for kind in vst3 lv2; do
     folder="$home/.$kind"

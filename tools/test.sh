@@ -1,12 +1,29 @@
 #!/bin/sh
-# Installs what the tests need, builds everything in one Release configuration and
-# runs the whole test suite.
+# Installs what the tests need, then builds and runs the whole test suite in three
+# configurations:
+#   build/release   every test, in the Release build that ships
+#   build/sanitize  every test and the state fuzzer under Clang's address and
+#                   undefined-behaviour sanitizers
+#   build/threads   the tests that run threads against each other, under
+#                   ThreadSanitizer
 set -eu
 cd "$(dirname "$0")/.."
 
 sh tools/packages.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure
+
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVIRELUNE_SANITIZE=address,undefined -DVIRELUNE_FUZZ=ON -DVIRELUNE_BUILD_BENCHMARKS=OFF
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure
+
+cmake -S . -B build/threads -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVIRELUNE_SANITIZE=thread -DVIRELUNE_BUILD_BENCHMARKS=OFF
+cmake --build build/threads -j "$jobs" --target virelune_engine_tests virelune_plugin_tests
+ctest --test-dir build/threads --output-on-failure -R "^(engine|plugin)$"

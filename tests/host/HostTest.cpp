@@ -1,5 +1,7 @@
 // Loads the built VST3 and LV2 through the framework's plug-in hosting, as a DAW
 // does, and checks what a host sees: parameters, latency, tail, layouts and audio.
+#include "BuiltPlugins.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -37,63 +39,12 @@ const float defaultValues[] = {
     20, 20000, 0.71f, 0, 0, 1, 0, 0, 0, 15, 35, 0, 3, 0, 0, 100, 0, 0, 1
 };
 
-juce::File artefacts()
-{
-    return juce::File (VIRELUNE_ARTEFACTS);
-}
-
-// JUCE's LV2 hosting only searches ~/.lv2 and the system folders: give it a home
-// whose ~/.lv2 holds the built bundle.
-struct Lv2Home
-{
-    Lv2Home()
-    {
-        home = juce::File::createTempFile ("home");
-        home.getChildFile (".lv2").createDirectory();
-        artefacts().getChildFile ("LV2/Virelune.lv2").createSymbolicLink (home.getChildFile (".lv2/Virelune.lv2"), true);
-        previous = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~Lv2Home()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    juce::String previous;
-};
-
 class HostedPlugin : public ::testing::TestWithParam<const char*>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
     {
-        juce::AudioPluginFormatManager formats;
-        formats.addDefaultFormats();
-        const juce::String formatName (GetParam());
-
-        juce::String identifier = formatName == "VST3"
-                                      ? artefacts().getChildFile ("VST3/Virelune.vst3").getFullPathName()
-                                      : juce::String (VIRELUNE_LV2_URI);
-
-        for (auto* format : formats.getFormats())
-        {
-            if (format->getName() != formatName)
-                continue;
-
-            juce::OwnedArray<juce::PluginDescription> found;
-            format->findAllTypesForFile (found, identifier);
-            if (found.isEmpty())
-                return nullptr;
-
-            juce::String error;
-            auto instance = formats.createPluginInstance (*found[0], rate, blockSize, error);
-            EXPECT_TRUE (error.isEmpty()) << error;
-            return instance;
-        }
-        return nullptr;
+        return testhost::loadBuilt (GetParam(), rate, blockSize);
     }
 
     std::vector<float> run (juce::AudioPluginInstance& plugin, const std::vector<float>& input, int blockSize)
@@ -111,15 +62,7 @@ protected:
         return out;
     }
 
-    juce::AudioProcessorParameter* find (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
-
-    std::unique_ptr<Lv2Home> lv2Home = std::make_unique<Lv2Home>();
+    testhost::Lv2Home lv2Home;
 };
 
 TEST_P (HostedPlugin, ShowsTheParameters)
@@ -169,7 +112,7 @@ TEST_P (HostedPlugin, ShowsTheParameters)
 // carry the port values of their items, so a host's choice lands on the right item.
 TEST (Lv2Bundle, ListsParametersInOrderWithTheirItemValues)
 {
-    const auto ttl = artefacts().getChildFile ("LV2/Virelune.lv2/dsp.ttl").loadFileAsString();
+    const auto ttl = testhost::artefacts().getChildFile ("LV2/Virelune.lv2/dsp.ttl").loadFileAsString();
     int searchFrom = 0;
     for (const char* id : layoutIds)
     {
@@ -239,7 +182,7 @@ TEST_P (HostedPlugin, ImpulseComesOutAfterTheLatency)
         auto plugin = load (48000.0, 512);
         ASSERT_NE (plugin, nullptr);
         // Bypassed, the doubles stay at their level: only the bypass can keep them out.
-        auto* doublesLevel = find (*plugin, "Doubles Level");
+        auto* doublesLevel = testhost::parameterNamed (*plugin, "Doubles Level");
         ASSERT_NE (doublesLevel, nullptr);
         if (mode == "lead alone")
             doublesLevel->setValueNotifyingHost (0.0f);
