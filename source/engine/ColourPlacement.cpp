@@ -13,6 +13,14 @@ constexpr std::uint64_t allpassTagA = 0x29;
 constexpr std::uint64_t allpassTagB = 0x2a;
 constexpr float breathCeiling = 0.06f;
 constexpr int allpassCadence = 32;
+
+// The left pair (A then B) and the right pair of all-passes of one double; the value
+// between A and B and each result rounded to float.
+void decorrelate (mic::Biquad* sections, float z, float& left, float& right) noexcept
+{
+    left = (float) sections[1].process ((float) sections[0].process (z));
+    right = (float) sections[3].process ((float) sections[2].process (z));
+}
 } // namespace
 
 void Doubler::colourAndPlace (int v, float y, std::int64_t t, float harmonics,
@@ -20,7 +28,8 @@ void Doubler::colourAndPlace (int v, float y, std::int64_t t, float harmonics,
 {
     auto& voice = voices[v];
 
-    y = mics[v].processSample (y);
+    if (! mics[v].idle())
+        y = mics[v].processSample (y);
 
     voice.toneLow += (y - voice.toneLow) * toneCoef;
     y = y + (y - voice.toneLow) * toneOffsets[v];
@@ -40,11 +49,7 @@ void Doubler::colourAndPlace (int v, float y, std::int64_t t, float harmonics,
 
     float left = z, right = z;
     if (harmonics > 0.0f)
-    {
-        auto* sections = allpass[v];
-        left = (float) sections[1].process ((float) sections[0].process (z));
-        right = (float) sections[3].process ((float) sections[2].process (z));
-    }
+        decorrelate (allpass[v], z, left, right);
 
     busL += panLeft[v] * left;
     busR += panRight[v] * right;

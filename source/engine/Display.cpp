@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,45 +66,44 @@ void Doubler::Fft::prepare (int n)
 
 namespace
 {
-// The radix-2 stages. Each butterfly reads its twiddle from its stage's own run of the
+// One radix-2 stage. Each butterfly reads its twiddle from its stage's own run of the
 // tables, so the butterflies of a block run side by side.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
-void butterflies (float* __restrict re, float* __restrict im, int n,
+VIRELUNE_VECTOR_CLONES
+void butterflies (float* __restrict re, float* __restrict im, int n, int half,
                   const float* __restrict stageCos, const float* __restrict stageSin) noexcept
 {
-    for (int half = 1; half < n; half <<= 1)
+    const float* const cr = stageCos + half;
+    const float* const ci = stageSin + half;
+    for (int k = 0; k < n; k += 2 * half)
     {
-        const float* const cr = stageCos + half;
-        const float* const ci = stageSin + half;
-        for (int k = 0; k < n; k += 2 * half)
+        float* const reA = re + k;
+        float* const imA = im + k;
+        float* const reB = reA + half;
+        float* const imB = imA + half;
+        for (int i = 0; i < half; ++i)
         {
-            float* const reA = re + k;
-            float* const imA = im + k;
-            float* const reB = reA + half;
-            float* const imB = imA + half;
-            for (int i = 0; i < half; ++i)
-            {
-                const float tr = reB[i] * cr[i] - imB[i] * ci[i];
-                const float ti = reB[i] * ci[i] + imB[i] * cr[i];
-                reB[i] = reA[i] - tr;
-                imB[i] = imA[i] - ti;
-                reA[i] += tr;
-                imA[i] += ti;
-            }
+            const float tr = reB[i] * cr[i] - imB[i] * ci[i];
+            const float ti = reB[i] * ci[i] + imB[i] * cr[i];
+            reB[i] = reA[i] - tr;
+            imB[i] = imA[i] - ti;
+            reA[i] += tr;
+            imA[i] += ti;
         }
     }
 }
 } // namespace
 
-void Doubler::Fft::forward (float* re, float* im) const noexcept
+int Doubler::Fft::stageCount() const noexcept
 {
-    const int n = size;
-    if (n <= 0)
-        return;
+    int stages = 0;
+    for (int half = 1; half < size; half <<= 1)
+        ++stages;
+    return stages;
+}
 
-    for (int i = 0; i < n; ++i)
+void Doubler::Fft::reorder (float* re, float* im) const noexcept
+{
+    for (int i = 0; i < size; ++i)
     {
         const int j = bitReverse[(std::size_t) i];
         if (i < j)
@@ -112,8 +112,20 @@ void Doubler::Fft::forward (float* re, float* im) const noexcept
             std::swap (im[i], im[j]);
         }
     }
+}
 
-    butterflies (re, im, n, stageCos.data(), stageSin.data());
+void Doubler::Fft::stage (float* re, float* im, int index) const noexcept
+{
+    butterflies (re, im, size, 1 << index, stageCos.data(), stageSin.data());
+}
+
+void Doubler::Fft::forward (float* re, float* im) const noexcept
+{
+    if (size <= 0)
+        return;
+    reorder (re, im);
+    for (int index = 0, stages = stageCount(); index < stages; ++index)
+        stage (re, im, index);
 }
 
 void Doubler::prepareDisplay()
@@ -135,6 +147,9 @@ void Doubler::prepareDisplay()
     doublesTap.assign (size, 0.0f);
     fftRe.assign (size, 0.0f);
     fftIm.assign (size, 0.0f);
+    pendingRe.assign (size, 0.0f);
+    pendingIm.assign (size, 0.0f);
+    spectrumStep = -1;
 
     const double binHz = sampleRate.load() / (double) n;
     for (int b = 0; b < bandCount; ++b)
@@ -151,6 +166,10 @@ void Doubler::prepareDisplay()
 
 void Doubler::resetDisplay() noexcept
 {
+    // Spectra of the history before the reset are still shown, as if made at once.
+    while (spectrumStep >= 0)
+        advanceSpectra();
+
     std::fill (leadTap.begin(), leadTap.end(), 0.0f);
     std::fill (doublesTap.begin(), doublesTap.end(), 0.0f);
     tapWritten = 0;
@@ -161,27 +180,27 @@ void Doubler::resetDisplay() noexcept
 
 namespace
 {
-// Band levels of one tap ring: oldest sample first, windowed, transformed, and the
-// largest bin power of each band in dB.
-void spectrumOf (const std::vector<float>& tap, std::int64_t written, const std::vector<float>& window,
-                 const Doubler::Fft& fft, std::vector<float>& re, std::vector<float>& im,
-                 const std::int32_t* bandLow, const std::int32_t* bandHigh, float norm,
-                 Published<float>* bands) noexcept
+// A tap ring, oldest sample first, windowed.
+void windowedCopy (const std::vector<float>& tap, std::int64_t written, const std::vector<float>& window,
+                   float* re, float* im) noexcept
 {
     const auto n = (std::int64_t) tap.size();
     for (std::int64_t k = 0; k < n; ++k)
     {
-        re[(std::size_t) k] = tap[(std::size_t) ((written + k) % n)] * window[(std::size_t) k];
-        im[(std::size_t) k] = 0.0f;
+        re[k] = tap[(std::size_t) ((written + k) & (n - 1))] * window[(std::size_t) k];
+        im[k] = 0.0f;
     }
+}
 
-    fft.forward (re.data(), im.data());
-
+// The largest bin power of each band, in dB.
+void bandLevels (const float* re, const float* im, const std::int32_t* bandLow, const std::int32_t* bandHigh,
+                 float norm, Published<float>* bands) noexcept
+{
     for (int b = 0; b < Doubler::bandCount; ++b)
     {
         float power = 0.0f;
         for (int k = bandLow[b]; k <= bandHigh[b]; ++k)
-            power = std::max (power, re[(std::size_t) k] * re[(std::size_t) k] + im[(std::size_t) k] * im[(std::size_t) k]);
+            power = std::max (power, re[k] * re[k] + im[k] * im[k]);
         bands[b].store (20.0f * std::log10 (std::sqrt (power) * norm + 1e-7f));
     }
 }
@@ -193,18 +212,48 @@ void Doubler::tapSpectra (float mono, float busL, float busR) noexcept
     if (n == 0)
         return;
 
-    const auto slot = (std::size_t) (tapWritten % n);
+    const auto slot = (std::size_t) (tapWritten & (n - 1));
     leadTap[slot] = mono;
     doublesTap[slot] = 0.5f * (busL + busR);
     ++tapWritten;
+
+    if (spectrumStep >= 0)
+        advanceSpectra();
 
     if (++spectrumPhase < spectrumHop)
         return;
     spectrumPhase = 0;
 
-    spectrumOf (leadTap, tapWritten, window, fft, fftRe, fftIm, bandLow, bandHigh, windowNorm, leadSpectrum);
-    spectrumOf (doublesTap, tapWritten, window, fft, fftRe, fftIm, bandLow, bandHigh, windowNorm, doublesSpectrum);
-    spectrumCount.publish (nextCount (spectrumCount.load()));
+    while (spectrumStep >= 0)
+        advanceSpectra();
+    windowedCopy (leadTap, tapWritten, window, fftRe.data(), fftIm.data());
+    windowedCopy (doublesTap, tapWritten, window, pendingRe.data(), pendingIm.data());
+    spectrumStep = 0;
+}
+
+// One piece of the pending pair of spectra: for the lead, then for the doubles, the
+// reordering, each stage of the transform and the band levels; then the counter.
+void Doubler::advanceSpectra() noexcept
+{
+    const int stages = fft.stageCount();
+    const int perSpectrum = stages + 2;
+    const bool lead = spectrumStep < perSpectrum;
+    const int piece = lead ? spectrumStep : spectrumStep - perSpectrum;
+    float* const re = lead ? fftRe.data() : pendingRe.data();
+    float* const im = lead ? fftIm.data() : pendingIm.data();
+
+    if (piece == 0)
+        fft.reorder (re, im);
+    else if (piece <= stages)
+        fft.stage (re, im, piece - 1);
+    else
+        bandLevels (re, im, bandLow, bandHigh, windowNorm, lead ? leadSpectrum : doublesSpectrum);
+
+    if (++spectrumStep == 2 * perSpectrum)
+    {
+        spectrumStep = -1;
+        spectrumCount.publish (nextCount (spectrumCount.load()));
+    }
 }
 
 void Doubler::meterOutput (float L, float R) noexcept

@@ -107,7 +107,7 @@ void Doubler::prepare (double requestedRate)
     frames.assign (512, Frame {});
     frameMask = 511;
 
-    resizeZeroed (markScratch, (std::size_t) (4.0f * maxPeriod) + 16);
+    resizeZeroed (markScratch, (std::size_t) (6.0f * maxPeriod) + 16);
 
     const auto voiceSize = ringSizeAtLeast (std::trunc (4.0 * (double) grainLead) + 64.0);
     for (auto& voice : voices)

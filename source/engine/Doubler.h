@@ -69,6 +69,11 @@ public:
 
         void prepare (int n);
         void forward (float* re, float* im) const noexcept;
+
+        // forward in pieces: reorder, then stages 0 .. stageCount() - 1.
+        int stageCount() const noexcept;
+        void reorder (float* re, float* im) const noexcept;
+        void stage (float* re, float* im, int index) const noexcept;
     };
 
     struct Voice
@@ -249,6 +254,10 @@ public:
     std::vector<float> window;
     std::vector<float> leadTap, doublesTap;
     std::vector<float> fftRe, fftIm;
+    // The two spectra of a hop are computed a piece per sample over the samples that
+    // follow it (lead in fftRe/fftIm, doubles here), so no single block carries them.
+    std::vector<float> pendingRe, pendingIm;
+    std::int32_t spectrumStep = -1; // -1: nothing pending
     std::int32_t bandLow[bandCount] {};
     std::int32_t bandHigh[bandCount] {};
     std::int64_t tapWritten = 0;
@@ -309,6 +318,7 @@ public:
     // Preparation helpers of the stages.
     void prepareDisplay();                                           // Display.cpp
     void resetDisplay() noexcept;                                    // Display.cpp
+    void advanceSpectra() noexcept;                                  // Display.cpp
     void prepareSourceCorrection (double rate) noexcept;             // ParameterIntake.cpp
     void rebuildSourceCorrection() noexcept;                         // ParameterIntake.cpp
     void resetLimiter() noexcept;                                    // MixOutput.cpp

@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,18 +39,37 @@ constexpr float jitterReachPerPeriod = jitterFraction / 0.8f;
 // bound keeps the grain step from ever reaching zero.
 constexpr float maxCents = 1200.0f;
 
+// The Catmull-Rom interpolation between p1 and p2 at fraction f.
+inline float catmullRomAt (float p0, float p1, float p2, float p3, float f) noexcept
+{
+    return p1 + f * (0.5f * (p2 - p0)
+                     + f * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)
+                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+}
+
 inline float catmullRom (const std::vector<float>& ring, std::int64_t mask, double x) noexcept
 {
     const double cell = std::floor (x);
     const auto i = (std::int64_t) cell;
     const auto f = (float) (x - cell);
-    const float p0 = ring[(std::size_t) ((i - 1) & mask)];
-    const float p1 = ring[(std::size_t) (i & mask)];
-    const float p2 = ring[(std::size_t) ((i + 1) & mask)];
-    const float p3 = ring[(std::size_t) ((i + 2) & mask)];
-    return p1 + f * (0.5f * (p2 - p0)
-                     + f * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)
-                            + f * (0.5f * (p3 - p0) + 1.5f * (p1 - p2))));
+    return catmullRomAt (ring[(std::size_t) ((i - 1) & mask)], ring[(std::size_t) (i & mask)],
+                         ring[(std::size_t) ((i + 1) & mask)], ring[(std::size_t) ((i + 2) & mask)], f);
+}
+
+// catmullRom at origin + i for i = 0 .. length - 1, when those points are exact: they
+// share the fraction of origin, so the samples around them are copied in a row
+// (through the ring's wrap) and interpolated side by side.
+VIRELUNE_VECTOR_CLONES
+void catmullRomRow (const std::vector<float>& ring, std::int64_t mask, double origin, int length,
+                    float* __restrict samples, float* __restrict out) noexcept
+{
+    const double cell = std::floor (origin);
+    const auto first = (std::int64_t) cell;
+    const auto f = (float) (origin - cell);
+    for (int k = 0; k < length + 3; ++k)
+        samples[k] = ring[(std::size_t) ((first - 1 + k) & mask)];
+    for (int k = 0; k < length; ++k)
+        out[k] = catmullRomAt (samples[k], samples[k + 1], samples[k + 2], samples[k + 3], f);
 }
 
 // The first mark of a voiced stretch: the largest smoothed positive peak within half
@@ -87,9 +107,7 @@ bool wholeStepsAreExact (double x, int reach) noexcept
 
 // Correlation of the pattern with the interpolated source at every offset of the
 // search, all offsets side by side; each offset's sums still run in order of k.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+VIRELUNE_VECTOR_CLONES
 void correlateOffsets (const float* __restrict table, const float* __restrict pattern, int count, int spacing,
                        int positions, float* __restrict dots, float* __restrict energies) noexcept
 {
@@ -110,7 +128,7 @@ void correlateOffsets (const float* __restrict table, const float* __restrict pa
 
 // The next mark: the period around the last mark is the template, matched by
 // normalised correlation near the whole number of periods closest to the source time.
-// scratch holds at least 4 periods + 16 floats.
+// scratch holds at least 6 periods + 16 floats.
 double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastMark, double sourceTime,
                  float period, float* scratch) noexcept
 {
@@ -141,9 +159,7 @@ double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastM
     {
         float* const table = energies + positions;
         const int length = 2 * radius + (count - 1) * spacing + 1;
-        const double origin = expected - radius - half;
-        for (int i = 0; i < length; ++i)
-            table[i] = catmullRom (ring, mask, origin + i);
+        catmullRomRow (ring, mask, expected - radius - half, length, table + length, table);
         correlateOffsets (table, pattern, count, spacing, positions, dots, energies);
     }
     else

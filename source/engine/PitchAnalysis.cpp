@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ static_assert (onsetFoldBy % Doubler::maxOnsets == 0, "folding must keep the rin
 // time, and a double following a gliding voice would lag it by that much.
 //
 // It is the tracker's whole cost, so it runs lags of one parity side by side: lag
-// tau = first + 2m compares x[p0 - m + j] with x[p0 + first + m + j], so with the
+// tau = parity + 2m compares x[p0 - m + j] with x[p0 + parity + m + j], so with the
 // window also held backwards both reads run forwards in m, and each lag keeps its own
 // sum, added in order of j exactly as one lag at a time would add it.
 float lagSum (const float* reversed, const float* forward, int span) noexcept
@@ -51,81 +52,103 @@ float lagSum (const float* reversed, const float* forward, int span) noexcept
 }
 
 #if defined(__GNUC__)
-// Inlined into each build of differenceFunction, so the vectors take that build's width.
- #define VIRELUNE_INLINE __attribute__ ((always_inline)) inline
-using Lanes = float __attribute__ ((vector_size (32)));
-constexpr int lanes = 8;
-
-VIRELUNE_INLINE Lanes loadLanes (const float* p) noexcept
+// The sums of `lags` lags from `a` and `b`, a vector of lags at a time: as many as
+// fill the widest registers the build has. The sums stay in registers across the whole
+// span; four vectors at a time keep the additions of one from waiting on the others.
+// Returns how many lags it summed; fewer lags than one vector are left to the scalar
+// loop.
+template <typename Vector>
+__attribute__ ((always_inline)) inline int vectorLagSums (const float* a, const float* b, int lags, int span,
+                                                          float* sums) noexcept
 {
-    Lanes v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
+    constexpr int width = (int) (sizeof (Vector) / sizeof (float));
+    int m = 0;
+    for (; m + 4 * width <= lags; m += 4 * width)
+    {
+        Vector sum[4] {};
+        for (int j = 0; j < span; ++j)
+        {
+            for (int set = 0; set < 4; ++set)
+            {
+                Vector older, newer;
+                __builtin_memcpy (&older, a + m + set * width - j, sizeof (older));
+                __builtin_memcpy (&newer, b + m + set * width + j, sizeof (newer));
+                const Vector diff = older - newer;
+                sum[set] += diff * diff;
+            }
+        }
+        __builtin_memcpy (sums + m, sum, sizeof (sum));
+    }
+    // What is left, one vector at a time; the last vector ends at the last lag and may
+    // sum some lags again, to the same values.
+    while (m < lags && lags >= width)
+    {
+        const int at = std::min (m, lags - width);
+        Vector sum {};
+        for (int j = 0; j < span; ++j)
+        {
+            Vector older, newer;
+            __builtin_memcpy (&older, a + at - j, sizeof (older));
+            __builtin_memcpy (&newer, b + at + j, sizeof (newer));
+            const Vector diff = older - newer;
+            sum += diff * diff;
+        }
+        __builtin_memcpy (sums + at, &sum, sizeof (sum));
+        m = at + width;
+    }
+    return m;
 }
 
-// Thirty-two lags whose sums stay in registers across the whole span.
-VIRELUNE_INLINE void lagSums32 (const float* reversed, const float* forward, int span, float* out) noexcept
+using Float8 = float __attribute__ ((vector_size (32)));
+using Float16 = float __attribute__ ((vector_size (64)));
+
+ #if VIRELUNE_HAS_VECTOR_VERSIONS
+__attribute__ ((target ("default"))) int lagSums (const float* a, const float* b, int lags, int span, float* sums) noexcept
 {
-    Lanes s0 {}, s1 {}, s2 {}, s3 {};
-    for (int j = 0; j < span; ++j)
-    {
-        const float* a = reversed - j;
-        const float* b = forward + j;
-        const Lanes d0 = loadLanes (a) - loadLanes (b);
-        const Lanes d1 = loadLanes (a + 8) - loadLanes (b + 8);
-        const Lanes d2 = loadLanes (a + 16) - loadLanes (b + 16);
-        const Lanes d3 = loadLanes (a + 24) - loadLanes (b + 24);
-        s0 += d0 * d0;
-        s1 += d1 * d1;
-        s2 += d2 * d2;
-        s3 += d3 * d3;
-    }
-    std::memcpy (out, &s0, sizeof (s0));
-    std::memcpy (out + 8, &s1, sizeof (s1));
-    std::memcpy (out + 16, &s2, sizeof (s2));
-    std::memcpy (out + 24, &s3, sizeof (s3));
+    return vectorLagSums<Float8> (a, b, lags, span, sums);
 }
 
-VIRELUNE_INLINE void lagSums8 (const float* reversed, const float* forward, int span, float* out) noexcept
+__attribute__ ((target ("avx2"))) int lagSums (const float* a, const float* b, int lags, int span, float* sums) noexcept
 {
-    Lanes s {};
-    for (int j = 0; j < span; ++j)
-    {
-        const Lanes d = loadLanes (reversed - j) - loadLanes (forward + j);
-        s += d * d;
-    }
-    std::memcpy (out, &s, sizeof (s));
+    return vectorLagSums<Float8> (a, b, lags, span, sums);
+}
+
+__attribute__ ((target ("avx512f"))) int lagSums (const float* a, const float* b, int lags, int span, float* sums) noexcept
+{
+    return vectorLagSums<Float16> (a, b, lags, span, sums);
+}
+
+ #else
+int lagSums (const float* a, const float* b, int lags, int span, float* sums) noexcept
+{
+    return vectorLagSums<Float8> (a, b, lags, span, sums);
+}
+ #endif
+#else
+int lagSums (const float*, const float*, int, int, float*) noexcept
+{
+    return 0;
 }
 #endif
 
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
 void differenceFunction (const float* x, float* reversed, float* sums, float* d, int maxLag, int span) noexcept
 {
     for (int k = 0; k < windowSize; ++k)
         reversed[k] = x[windowSize - 1 - k];
 
-    for (int first = 1; first <= 2 && first <= maxLag; ++first)
+    for (int parity = 1; parity <= 2 && parity <= maxLag; ++parity)
     {
-        const int p0 = (maxLag - first) / 2;
+        const int p0 = (maxLag - parity) / 2;
         const int lags = p0 + 1;
-        // Lag first + 2m reads reversed[origin + m - j] and x[p0 + first + m + j].
+        // Lag parity + 2m reads reversed[origin + m - j] and x[p0 + parity + m + j].
         const float* const a = reversed + (windowSize - 1 - p0);
-        const float* const b = x + (p0 + first);
+        const float* const b = x + (p0 + parity);
 
-        int m = 0;
-#if defined(__GNUC__)
-        for (; m + 4 * lanes <= lags; m += 4 * lanes)
-            lagSums32 (a + m, b + m, span, sums + m);
-        for (; m + lanes <= lags; m += lanes)
-            lagSums8 (a + m, b + m, span, sums + m);
-#endif
-        for (; m < lags; ++m)
+        for (int m = lagSums (a, b, lags, span, sums); m < lags; ++m)
             sums[m] = lagSum (a + m, b + m, span);
 
         for (int k = 0; k < lags; ++k)
-            d[first + 2 * k] = sums[k];
+            d[parity + 2 * k] = sums[k];
     }
 }
 } // namespace

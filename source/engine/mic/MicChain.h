@@ -69,6 +69,9 @@ struct MicChain
     void updateCoefficients() noexcept;
     float processSample (float x) noexcept;
 
+    // "OFF" with no crossfade running: the chain passes the signal and stands still.
+    bool idle() const noexcept { return current.model == 0 && ! crossfading; }
+
     static Path freshPath (int model, double makeup) noexcept;
 
     // Magnitude in dB of a model's bands and proximity shelf; 0 for "OFF", for an index
@@ -76,7 +79,6 @@ struct MicChain
     static double responseDb (int model, double sampleRate, double freqHz, double distanceCm) noexcept;
 
 private:
-    bool idle() const noexcept { return current.model == 0 && ! crossfading; }
     double runSample (Path& path, double x) noexcept;
     void computeCompensation();
     double runPath (int model, const std::vector<float>& signal, double distanceCm, double drive) const;
