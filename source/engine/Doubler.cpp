@@ -108,6 +108,9 @@ void Doubler::prepare (double requestedRate)
     frameMask = 511;
 
     resizeZeroed (markScratch, (std::size_t) (6.0f * maxPeriod) + 16);
+    // A grain is at most 2 grainLead wide and reads at most 1.26 times as far (the
+    // formant at +4 semitones).
+    resizeZeroed (grainScratch, (std::size_t) (7.0f * grainLead) + 32);
 
     const auto voiceSize = ringSizeAtLeast (std::trunc (4.0 * (double) grainLead) + 64.0);
     for (auto& voice : voices)

@@ -217,7 +217,8 @@ public:
 
     // ---- the doubles ----
     Voice voices[maxVoices];
-    std::vector<float> markScratch; // the pitch-mark search's interpolated source and scores
+    std::vector<float> markScratch;  // the pitch-mark search's interpolated source and scores
+    std::vector<float> grainScratch; // one grain's window, source and the stretch of ring it reads
     mic::MicChain mics[maxVoices] {};
     SourceCorrection sourceCorrection {};
     BusFilters busFilters {};

@@ -194,6 +194,52 @@ double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastM
     }
     return expected + bestOffset;
 }
+// The source under one grain: Catmull-Rom at sourceCentre + (j - frac) x ratio for
+// j = first .. first + count - 1, each point exactly as catmullRom reads it. The
+// points only move forwards, so the stretch of the ring they read is copied in a row
+// first and they are interpolated side by side.
+VIRELUNE_VECTOR_CLONES
+void grainSource (const std::vector<float>& ring, std::int64_t mask, double sourceCentre, double frac,
+                  std::int64_t first, int count, float ratio, float* __restrict span, float* __restrict out) noexcept
+{
+    const double lowest = std::floor (sourceCentre + ((double) first - frac) * ratio);
+    const double highest = std::floor (sourceCentre + ((double) (first + count - 1) - frac) * ratio);
+    const auto start = (std::int64_t) lowest - 1;
+    const int length = (int) (highest - lowest) + 4;
+    for (int k = 0; k < length; ++k)
+        span[k] = ring[(std::size_t) ((start + k) & mask)];
+
+    for (int k = 0; k < count; ++k)
+    {
+        const double x = sourceCentre + ((double) (first + k) - frac) * ratio;
+        const double cell = std::floor (x);
+        const int i = (int) (cell - lowest);
+        const auto f = (float) (x - cell);
+        out[k] = catmullRomAt (span[i], span[i + 1], span[i + 2], span[i + 3], f);
+    }
+}
+
+// Overlap-adds a grain into a double's rings from output sample `at` on.
+VIRELUNE_VECTOR_CLONES
+void addGrain (float* __restrict output, float* __restrict weight, std::int64_t mask, std::int64_t at, int count,
+               const float* __restrict source, const float* __restrict window, float gain, float level) noexcept
+{
+    for (int k = 0; k < count;)
+    {
+        const auto slot = (std::int64_t) ((at + k) & mask);
+        const int run = (int) std::min<std::int64_t> (count - k, mask + 1 - slot);
+        float* const out = output + slot;
+        float* const weights = weight + slot;
+        const float* const x = source + k;
+        const float* const w = window + k;
+        for (int n = 0; n < run; ++n)
+        {
+            out[n] += x[n] * gain * level * w[n];
+            weights[n] += w[n];
+        }
+        k += run;
+    }
+}
 } // namespace
 
 void Doubler::silenceVoice (int v, std::int64_t t) noexcept
@@ -317,17 +363,21 @@ float Doubler::makeGrain (int v, double g) noexcept
     const double frac = outputCentre - base;
     const auto first = (std::int64_t) std::ceil (frac - halfWidth);
     const auto last = (std::int64_t) std::floor (frac + halfWidth);
-    const auto origin = (std::int64_t) base;
+    if (last < first)
+        return step;
 
-    for (std::int64_t j = first; j <= last; ++j)
+    const int count = (int) (last - first + 1);
+    float* const window = grainScratch.data();
+    float* const source = window + count;
+    float* const span = source + count;
+    for (int k = 0; k < count; ++k)
     {
-        const double offset = (double) j - frac;
-        const float w = 0.5f + 0.5f * std::cos (pi * (float) offset / halfWidth);
-        const float x = catmullRom (monoRing, monoMask, sourceCentre + offset * formantRatio);
-        const auto slot = (std::size_t) ((origin + j) & voice.ringMask);
-        voice.output[slot] += x * gain * voice.unvoicedGain * w;
-        voice.weight[slot] += w;
+        const double offset = (double) (first + k) - frac;
+        window[k] = 0.5f + 0.5f * std::cos (pi * (float) offset / halfWidth);
     }
+    grainSource (monoRing, monoMask, sourceCentre, frac, first, count, formantRatio, span, source);
+    addGrain (voice.output.data(), voice.weight.data(), voice.ringMask, (std::int64_t) base + first, count, source,
+              window, gain, voice.unvoicedGain);
     return step;
 }
 
