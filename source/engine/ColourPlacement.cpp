@@ -34,7 +34,13 @@ void Doubler::colourAndPlace (int v, float y, std::int64_t t, float harmonics,
     voice.toneLow += (y - voice.toneLow) * toneCoef;
     y = y + (y - voice.toneLow) * toneOffsets[v];
 
-    const float n = hashSigned (voiceHash (params.take, v) ^ hashTag (breathTag) ^ (std::uint64_t) t);
+    if (params.take != hashedTake)
+    {
+        hashedTake = params.take;
+        for (int d = 0; d < maxVoices; ++d)
+            takeHashes[d] = voiceHash (hashedTake, d);
+    }
+    const float n = hashSigned (takeHashes[v] ^ hashTag (breathTag) ^ (std::uint64_t) t);
     voice.noiseLow += (n - voice.noiseLow) * noiseCoef;
 
     voice.envelope += (std::abs (y) - voice.envelope) * envelopeCoef;

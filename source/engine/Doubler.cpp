@@ -108,9 +108,9 @@ void Doubler::prepare (double requestedRate)
     frameMask = 511;
 
     resizeZeroed (markScratch, (std::size_t) (6.0f * maxPeriod) + 16);
-    // A grain is at most 2 grainLead wide and reads at most 1.26 times as far (the
-    // formant at +4 semitones).
-    resizeZeroed (grainScratch, (std::size_t) (7.0f * grainLead) + 32);
+    // Four values for each sample of a grain, at most 2 grainLead wide, and the ring it
+    // reads, at most 1.26 times as wide (the formant at +4 semitones).
+    resizeZeroed (grainScratch, (std::size_t) (11.0f * grainLead) + 32);
 
     const auto voiceSize = ringSizeAtLeast (std::trunc (4.0 * (double) grainLead) + 64.0);
     for (auto& voice : voices)
@@ -169,6 +169,7 @@ void Doubler::reset (long long newPosition) noexcept
     for (auto& channel : busFilters.stages)
         for (auto& section : channel)
             section.clearState();
+    busFilters.atRest[0] = busFilters.atRest[1] = false;
     driveAmount = params.drive;
 
     for (auto& chain : mics)

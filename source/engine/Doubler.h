@@ -127,6 +127,10 @@ public:
         bool highCutActive = false;
         Parameters designedFor {};
         bool designed = false;
+        // Per channel: all three sections rest as identities, so a finite sample other
+        // than -0 passes unchanged. Cleared whenever coefficients or states change
+        // elsewhere, and worked out again by the next sample.
+        bool atRest[2] { false, false };
     };
 
     // Level targets and smoothing coefficients of one block.
@@ -223,6 +227,9 @@ public:
     SourceCorrection sourceCorrection {};
     BusFilters busFilters {};
     float toneOffsets[maxVoices] { 0.0f, 0.0f };
+    // voiceHash of hashedTake for each double, worked out again when the take changes.
+    std::int32_t hashedTake = 1;
+    std::uint64_t takeHashes[maxVoices] { voiceHash (1, 0), voiceHash (1, 1) };
 
     // ---- drive ----
     DriveState driveLeft {}, driveRight {};
@@ -298,6 +305,7 @@ public:
     float correctSource (float mono) noexcept;                       // ParameterIntake.cpp
     void feedPitch (float mono) noexcept;                            // PitchAnalysis.cpp
     void analyseFrame() noexcept;                                    // PitchAnalysis.cpp
+    int searchLag (const float* window) noexcept;                    // PitchAnalysis.cpp
     bool periodAt (double songTime, float& period) const noexcept;   // PitchAnalysis.cpp
     void silenceVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp
     float renderVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp

@@ -200,7 +200,8 @@ double nextMark (const std::vector<float>& ring, std::int64_t mask, double lastM
 // first and they are interpolated side by side.
 VIRELUNE_VECTOR_CLONES
 void grainSource (const std::vector<float>& ring, std::int64_t mask, double sourceCentre, double frac,
-                  std::int64_t first, int count, float ratio, float* __restrict span, float* __restrict out) noexcept
+                  std::int64_t first, int count, float ratio, float* __restrict span, std::int32_t* __restrict cells,
+                  float* __restrict fractions, float* __restrict out) noexcept
 {
     const double lowest = std::floor (sourceCentre + ((double) first - frac) * ratio);
     const double highest = std::floor (sourceCentre + ((double) (first + count - 1) - frac) * ratio);
@@ -213,9 +214,14 @@ void grainSource (const std::vector<float>& ring, std::int64_t mask, double sour
     {
         const double x = sourceCentre + ((double) (first + k) - frac) * ratio;
         const double cell = std::floor (x);
-        const int i = (int) (cell - lowest);
-        const auto f = (float) (x - cell);
-        out[k] = catmullRomAt (span[i], span[i + 1], span[i + 2], span[i + 3], f);
+        cells[k] = (std::int32_t) (cell - lowest);
+        fractions[k] = (float) (x - cell);
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        const float* const p = span + cells[k];
+        out[k] = catmullRomAt (p[0], p[1], p[2], p[3], fractions[k]);
     }
 }
 
@@ -369,13 +375,15 @@ float Doubler::makeGrain (int v, double g) noexcept
     const int count = (int) (last - first + 1);
     float* const window = grainScratch.data();
     float* const source = window + count;
-    float* const span = source + count;
+    float* const fractions = source + count;
+    auto* const cells = reinterpret_cast<std::int32_t*> (fractions + count);
+    float* const span = fractions + 2 * count;
     for (int k = 0; k < count; ++k)
     {
         const double offset = (double) (first + k) - frac;
         window[k] = 0.5f + 0.5f * std::cos (pi * (float) offset / halfWidth);
     }
-    grainSource (monoRing, monoMask, sourceCentre, frac, first, count, formantRatio, span, source);
+    grainSource (monoRing, monoMask, sourceCentre, frac, first, count, formantRatio, span, cells, fractions, source);
     addGrain (voice.output.data(), voice.weight.data(), voice.ringMask, (std::int64_t) base + first, count, source,
               window, gain, voice.unvoicedGain);
     return step;

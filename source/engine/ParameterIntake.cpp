@@ -96,6 +96,7 @@ void redesignBus (Doubler::BusFilters& bus, const Parameters& p, double fs) noex
 {
     bus.designedFor = p;
     bus.designed = true;
+    bus.atRest[0] = bus.atRest[1] = false;
 
     const auto design = designBus (p, fs);
     bool* const activeFlags[busSectionCount] { &bus.peakActive, &bus.lowCutActive, &bus.highCutActive };
@@ -215,6 +216,12 @@ float Doubler::correctSource (float mono) noexcept
 float Doubler::filterBus (int channel, float x) noexcept
 {
     auto& sections = busFilters.stages[channel];
+
+    // With the EQ and both cuts off and their states at rest, the three sections give
+    // what x + 0 gives; the flat default costs no filtering.
+    if (busFilters.atRest[channel] && std::isfinite (x) && (x != 0.0f || ! std::signbit (x)))
+        return x + 0.0f;
+
     float y = x;
     for (auto& section : sections)
         y = (float) (section.passesUnchanged ((double) y) ? (double) y + 0.0 : section.process ((double) y));
@@ -225,8 +232,11 @@ float Doubler::filterBus (int channel, float x) noexcept
     {
         for (auto& section : sections)
             section.clearState();
-        return 0.0f;
+        y = 0.0f;
     }
+
+    busFilters.atRest[channel] = sections[0].restsAsIdentity() && sections[1].restsAsIdentity()
+                                 && sections[2].restsAsIdentity();
     return y;
 }
 

@@ -173,18 +173,8 @@ void Doubler::feedPitch (float mono) noexcept
         analyseFrame();
 }
 
-void Doubler::analyseFrame() noexcept
+int Doubler::searchLag (const float* x) noexcept
 {
-    const std::int64_t newest = feedWritten - 1;
-    float* const x = yinWindow.data();
-    double energy = 0.0;
-    for (int j = 0; j < windowSize; ++j)
-    {
-        x[j] = feedRing[(std::size_t) ((newest - (windowSize - 1) + j) & feedMask)];
-        energy += (double) x[j] * (double) x[j];
-    }
-    const auto levelDb = (float) (10.0 * std::log10 (energy / windowSize + 1e-20));
-
     const int span = windowSize - maxLag;
     float* const d = yinDifference.data();
     float* const cmnd = yinCmnd.data();
@@ -198,27 +188,40 @@ void Doubler::analyseFrame() noexcept
         cmnd[tau] = running > 0.0 ? (float) ((double) (d[tau] * (float) tau) / running) : 1.0f;
     }
 
-    int lag = 0;
     for (int tau = minLag; tau <= maxLag; ++tau)
     {
         if (cmnd[tau] < firstDipThreshold)
         {
-            lag = tau;
+            int lag = tau;
             while (lag < maxLag && cmnd[lag] > cmnd[lag + 1])
                 ++lag;
-            break;
+            return lag;
         }
     }
-    if (lag == 0)
-    {
-        int best = minLag;
-        for (int tau = minLag + 1; tau <= maxLag; ++tau)
-            if (cmnd[tau] < cmnd[best])
-                best = tau;
-        if (cmnd[best] < fallbackThreshold)
-            lag = best;
-    }
 
+    int best = minLag;
+    for (int tau = minLag + 1; tau <= maxLag; ++tau)
+        if (cmnd[tau] < cmnd[best])
+            best = tau;
+    return cmnd[best] < fallbackThreshold ? best : 0;
+}
+
+void Doubler::analyseFrame() noexcept
+{
+    const std::int64_t newest = feedWritten - 1;
+    float* const x = yinWindow.data();
+    double energy = 0.0;
+    for (int j = 0; j < windowSize; ++j)
+    {
+        x[j] = feedRing[(std::size_t) ((newest - (windowSize - 1) + j) & feedMask)];
+        energy += (double) x[j] * (double) x[j];
+    }
+    const auto levelDb = (float) (10.0 * std::log10 (energy / windowSize + 1e-20));
+
+    // A window at or below the level gate is unvoiced whatever lag it has: the search
+    // is the tracker's whole cost and is only made for a window above the gate.
+    float* const cmnd = yinCmnd.data();
+    int lag = levelDb > levelGateDb ? searchLag (x) : 0;
     const bool voiced = lag > 0 && levelDb > levelGateDb;
     float period = 0.0f;
 

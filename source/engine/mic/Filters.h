@@ -41,13 +41,17 @@ struct Biquad
         b0 = c.b0; b1 = c.b1; b2 = c.b2; a1 = c.a1; a2 = c.a2;
     }
 
-    // An identity section whose states are exactly +0 gives x + 0.0 and keeps its
-    // states, for every finite x but -0; such a sample can skip the section.
-    bool passesUnchanged (double x) const noexcept
+    // An identity section whose states are exactly +0: it gives x + 0.0 and keeps its
+    // states, for every finite x but -0, so such a sample can skip it.
+    bool restsAsIdentity() const noexcept
     {
         return b0 == 1.0 && b1 == 0.0 && b2 == 0.0 && a1 == 0.0 && a2 == 0.0
-            && z1 == 0.0 && z2 == 0.0 && ! std::signbit (z1) && ! std::signbit (z2)
-            && (x != 0.0 || ! std::signbit (x));
+            && z1 == 0.0 && z2 == 0.0 && ! std::signbit (z1) && ! std::signbit (z2);
+    }
+
+    bool passesUnchanged (double x) const noexcept
+    {
+        return restsAsIdentity() && (x != 0.0 || ! std::signbit (x));
     }
 
     void clearState() noexcept { z1 = z2 = 0.0; }
