@@ -125,23 +125,33 @@ void secondOfAudio (benchmark::State& state)
     state.counters["realtime"] = 1.0 / perSecond;
 }
 
+// The same four seconds are rendered by a fresh engine in every iteration, so each
+// block does the same work every time: its cost is the least it took, which leaves
+// out the interrupts and other programs that happened to hit it once.
 void worstBlock (benchmark::State& state)
 {
     const double rate = 48000.0;
     const int blockSize = (int) state.range (0);
-    Rig rig (rate, settingsFor ((int) state.range (2), (int) state.range (1)));
-    rig.run ((long long) rate, blockSize, [] (auto&& block) { block(); });
+    const auto params = settingsFor ((int) state.range (2), (int) state.range (1));
+    const long long length = (long long) rate * 4;
+    std::vector<double> cost ((std::size_t) (length / blockSize + 1), 1e9);
 
-    double worst = 0.0;
     for (auto _ : state)
     {
-        rig.run ((long long) rate, blockSize, [&] (auto&& block)
+        Rig rig (rate, params);
+        std::size_t block = 0;
+        rig.run (length, blockSize, [&] (auto&& render)
         {
             const double start = threadSeconds();
-            block();
-            worst = std::max (worst, threadSeconds() - start);
+            render();
+            cost[block] = std::min (cost[block], threadSeconds() - start);
+            ++block;
         });
     }
+
+    // The first second fills the delay lines; the worst block is sought after it.
+    const auto settled = (std::size_t) (rate / blockSize);
+    const double worst = *std::max_element (cost.begin() + (std::ptrdiff_t) settled, cost.end() - 1);
     state.counters["worst_block"] = worst / (blockSize / rate);
 }
 
