@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,6 @@ void Doubler::advanceAllpasses (float harmonics) noexcept
     if (counted % allpassCadence != 0)
         return;
 
-    constexpr double twoPi = 6.283185307179586;
     const double fs = sampleRate.load();
     const double q = harmonics < 0.0f ? 1.0 : 1.0 - (double) harmonics;
     const double Q = 0.5 + 12.0 * q * q;

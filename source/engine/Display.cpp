@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 #include "engine/VectorClones.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace virelune
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 
 // Counters wrap instead of overflowing; readers only compare them for change.
 std::int32_t nextCount (std::int32_t count) noexcept

@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,8 @@ namespace virelune
 
 namespace
 {
-constexpr double ln2 = 0.6931471805599453;
-constexpr double pi = 3.141592653589793;
 constexpr double halfPi = 1.5707963267948966;
 constexpr double twoOverPi = 0.6366197723675814;
-constexpr double twoPi = 6.283185307179586;
 
 // Written so that it neither overflows nor loses the small values of large arguments.
 double logCosh (double v) noexcept

@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 #include "engine/VectorClones.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace virelune
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+constexpr float piSingle = (float) pi; // the window is worked out in single precision
 constexpr float weightFloor = 0.4f;
 constexpr float weightThreshold = 1e-6f;
 constexpr float jitterFraction = 0.01f;
@@ -381,7 +382,7 @@ float Doubler::makeGrain (int v, double g) noexcept
     for (int k = 0; k < count; ++k)
     {
         const double offset = (double) (first + k) - frac;
-        window[k] = 0.5f + 0.5f * std::cos (pi * (float) offset / halfWidth);
+        window[k] = 0.5f + 0.5f * std::cos (piSingle * (float) offset / halfWidth);
     }
     grainSource (monoRing, monoMask, sourceCentre, frac, first, count, formantRatio, span, cells, fractions, source);
     addGrain (voice.output.data(), voice.weight.data(), voice.ringMask, (std::int64_t) base + first, count, source,

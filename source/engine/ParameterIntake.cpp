@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 #include "engine/mic/Models.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace virelune
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-constexpr double ln2 = 0.6931471805599453;
 
 // The bus sections in processing order.
 enum BusSection

@@ -1,4 +1,5 @@
 #include "engine/mic/Filters.h"
+#include "engine/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace virelune::mic
 
 Coefficients designBand (const Band& band, double sampleRate) noexcept
 {
-    constexpr double twoPi = 6.283185307179586;
     const double f0 = band.freq < 10.0 ? 10.0 : std::min (0.45 * sampleRate, band.freq);
     const double w0 = twoPi * f0 / sampleRate;
     const double c = std::cos (w0);

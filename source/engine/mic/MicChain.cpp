@@ -1,4 +1,5 @@
 #include "engine/mic/MicChain.h"
+#include "engine/MathConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@ namespace virelune::mic
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr double referenceDistanceCm = 15.0; // the proximity shelf is flat here
 constexpr double referenceDrive = 0.35;
 
