@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 
 #include "engine/Denormals.h"
 
@@ -25,7 +26,6 @@ void resizeZeroed (std::vector<float>& ring, std::size_t size, float value = 0.0
 
 float onePoleForCorner (double hz, double fs)
 {
-    constexpr double twoPi = 6.283185307179586;
     return (float) (1.0 - std::exp (-twoPi * std::min (0.45 * fs, hz) / fs));
 }
 
