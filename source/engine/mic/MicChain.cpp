@@ -63,7 +63,7 @@ double logcosh (double v) noexcept
         return v2 * (0.5 - v2 * (0.08333333333333333 - 0.022222222222222223 * v2));
     }
     const double a = std::abs (v);
-    return a + std::log1p (std::exp (-2.0 * a)) - 0.6931471805599453;
+    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
 }
 
 // The shaper of a model and its antiderivative, for first-order anti-aliasing.
