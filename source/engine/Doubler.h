@@ -209,6 +209,8 @@ public:
     std::vector<float> yinDifference;
     std::vector<float> yinReversed;    // the window backwards, so that every lag's reads run forwards
     std::vector<float> yinAccumulator; // the sums of one parity of lags, side by side
+    std::int32_t yinReady = 0;         // lags 0 .. yinReady of yinCmnd are worked out for this frame
+    double yinRunning = 0.0;           // the sum of d over those lags
     Published<std::int32_t> analysisHop { 256 };
     double firstFrameTime = 0.0;
     std::vector<Frame> frames;
@@ -306,6 +308,8 @@ public:
     void feedPitch (float mono) noexcept;                            // PitchAnalysis.cpp
     void analyseFrame() noexcept;                                    // PitchAnalysis.cpp
     int searchLag (const float* window) noexcept;                    // PitchAnalysis.cpp
+    float cmndAt (int tau) noexcept;                                 // PitchAnalysis.cpp
+    void extendLags (int tau) noexcept;                              // PitchAnalysis.cpp
     bool periodAt (double songTime, float& period) const noexcept;   // PitchAnalysis.cpp
     void silenceVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp
     float renderVoice (int v, std::int64_t t) noexcept;              // GrainResynthesis.cpp

@@ -131,24 +131,28 @@ int lagSums (const float*, const float*, int, int, float*) noexcept
 }
 #endif
 
-void differenceFunction (const float* x, float* reversed, float* sums, float* d, int maxLag, int span) noexcept
+// d(tau) for tau = from .. to. Lag parity + 2m reads reversed[origin + m - j] and
+// x[p0 + parity + m + j]; a run of lags starting at m0 reads the same arrays from m0 on.
+void differenceFunction (const float* x, const float* reversed, float* sums, float* d, int maxLag, int span,
+                         int from, int to) noexcept
 {
-    for (int k = 0; k < windowSize; ++k)
-        reversed[k] = x[windowSize - 1 - k];
-
     for (int parity = 1; parity <= 2 && parity <= maxLag; ++parity)
     {
         const int p0 = (maxLag - parity) / 2;
-        const int lags = p0 + 1;
-        // Lag parity + 2m reads reversed[origin + m - j] and x[p0 + parity + m + j].
-        const float* const a = reversed + (windowSize - 1 - p0);
-        const float* const b = x + (p0 + parity);
+        const int first = std::max (0, (from - parity + 1) / 2);
+        const int last = std::min (p0, (to - parity) / 2);
+        const int lags = last - first + 1;
+        if (lags <= 0)
+            continue;
+
+        const float* const a = reversed + (windowSize - 1 - p0) + first;
+        const float* const b = x + (p0 + parity) + first;
 
         for (int m = lagSums (a, b, lags, span, sums); m < lags; ++m)
             sums[m] = lagSum (a + m, b + m, span);
 
         for (int k = 0; k < lags; ++k)
-            d[parity + 2 * k] = sums[k];
+            d[parity + 2 * (first + k)] = sums[k];
     }
 }
 } // namespace
@@ -173,37 +177,62 @@ void Doubler::feedPitch (float mono) noexcept
         analyseFrame();
 }
 
+// The search reads the normalised difference from the shortest lags up and mostly
+// stops at the first dip, so the lags are worked out a block at a time as it reads
+// them. A lag's value does not depend on the block it was worked out in, nor does the
+// running sum, which is added in order of tau either way.
 int Doubler::searchLag (const float* x) noexcept
 {
-    const int span = windowSize - maxLag;
-    float* const d = yinDifference.data();
-    float* const cmnd = yinCmnd.data();
-    differenceFunction (x, yinReversed.data(), yinAccumulator.data(), d, maxLag, span);
-
-    cmnd[0] = 1.0f;
-    double running = 0.0;
-    for (int tau = 1; tau <= maxLag; ++tau)
-    {
-        running += d[tau];
-        cmnd[tau] = running > 0.0 ? (float) ((double) (d[tau] * (float) tau) / running) : 1.0f;
-    }
+    for (int k = 0; k < windowSize; ++k)
+        yinReversed[(std::size_t) k] = x[windowSize - 1 - k];
+    yinCmnd[0] = 1.0f;
+    yinReady = 0;
+    yinRunning = 0.0;
 
     for (int tau = minLag; tau <= maxLag; ++tau)
     {
-        if (cmnd[tau] < firstDipThreshold)
+        if (cmndAt (tau) < firstDipThreshold)
         {
             int lag = tau;
-            while (lag < maxLag && cmnd[lag] > cmnd[lag + 1])
+            while (lag < maxLag && cmndAt (lag) > cmndAt (lag + 1))
                 ++lag;
             return lag;
         }
     }
 
+    // No dip: every lag is worked out by now, and the deepest one is taken.
+    cmndAt (maxLag);
+    const float* const cmnd = yinCmnd.data();
     int best = minLag;
     for (int tau = minLag + 1; tau <= maxLag; ++tau)
         if (cmnd[tau] < cmnd[best])
             best = tau;
     return cmnd[best] < fallbackThreshold ? best : 0;
+}
+
+float Doubler::cmndAt (int tau) noexcept
+{
+    if (tau > yinReady)
+        extendLags (tau);
+    return yinCmnd[(std::size_t) tau];
+}
+
+void Doubler::extendLags (int tau) noexcept
+{
+    constexpr int lagBlock = 128;
+    const int from = yinReady + 1;
+    const int to = std::min ((int) maxLag, std::max (tau, yinReady + lagBlock));
+    float* const d = yinDifference.data();
+    float* const cmnd = yinCmnd.data();
+    differenceFunction (yinWindow.data(), yinReversed.data(), yinAccumulator.data(), d, maxLag,
+                        windowSize - maxLag, from, to);
+
+    for (int t = from; t <= to; ++t)
+    {
+        yinRunning += d[t];
+        cmnd[t] = yinRunning > 0.0 ? (float) ((double) (d[t] * (float) t) / yinRunning) : 1.0f;
+    }
+    yinReady = to;
 }
 
 void Doubler::analyseFrame() noexcept
@@ -220,14 +249,13 @@ void Doubler::analyseFrame() noexcept
 
     // A window at or below the level gate is unvoiced whatever lag it has: the search
     // is the tracker's whole cost and is only made for a window above the gate.
-    float* const cmnd = yinCmnd.data();
     int lag = levelDb > levelGateDb ? searchLag (x) : 0;
     const bool voiced = lag > 0 && levelDb > levelGateDb;
     float period = 0.0f;
 
     if (voiced)
     {
-        const auto cmndNear = [this, cmnd] (int c) { return cmnd[c <= 0 ? 1 : std::min (c, maxLag)]; };
+        const auto cmndNear = [this] (int c) { return cmndAt (c <= 0 ? 1 : std::min (c, maxLag)); };
 
         if (lastPeriod > 0.0f && unvoicedRun == 0)
         {
@@ -250,7 +278,7 @@ void Doubler::analyseFrame() noexcept
         auto refined = (float) lag;
         if (lag >= 2 && lag < maxLag)
         {
-            const float a = cmnd[lag - 1], b = cmnd[lag], c = cmnd[lag + 1];
+            const float a = cmndAt (lag - 1), b = cmndAt (lag), c = cmndAt (lag + 1);
             const float den = a - 2.0f * b + c;
             if (std::abs (den) > refinementGuard)
                 refined += std::clamp (0.5f * (a - c) / den, -0.5f, 0.5f);
