@@ -307,7 +307,7 @@ public:
     float correctSource (float mono) noexcept;                       // ParameterIntake.cpp
     void feedPitch (float mono) noexcept;                            // PitchAnalysis.cpp
     void analyseFrame() noexcept;                                    // PitchAnalysis.cpp
-    int searchLag (const float* window) noexcept;                    // PitchAnalysis.cpp
+    int searchLag() noexcept;                                        // PitchAnalysis.cpp
     float cmndAt (int tau) noexcept;                                 // PitchAnalysis.cpp
     void extendLags (int tau) noexcept;                              // PitchAnalysis.cpp
     bool periodAt (double songTime, float& period) const noexcept;   // PitchAnalysis.cpp

@@ -181,8 +181,9 @@ void Doubler::feedPitch (float mono) noexcept
 // stops at the first dip, so the lags are worked out a block at a time as it reads
 // them. A lag's value does not depend on the block it was worked out in, nor does the
 // running sum, which is added in order of tau either way.
-int Doubler::searchLag (const float* x) noexcept
+int Doubler::searchLag() noexcept
 {
+    const float* const x = yinWindow.data();
     for (int k = 0; k < windowSize; ++k)
         yinReversed[(std::size_t) k] = x[windowSize - 1 - k];
     yinCmnd[0] = 1.0f;
@@ -249,7 +250,7 @@ void Doubler::analyseFrame() noexcept
 
     // A window at or below the level gate is unvoiced whatever lag it has: the search
     // is the tracker's whole cost and is only made for a window above the gate.
-    int lag = levelDb > levelGateDb ? searchLag (x) : 0;
+    int lag = levelDb > levelGateDb ? searchLag() : 0;
     const bool voiced = lag > 0 && levelDb > levelGateDb;
     float period = 0.0f;
 
