@@ -6,6 +6,7 @@
 //   worst_block    the slowest single block as a fraction of that block's duration
 //   megabytes      memory one prepared engine holds
 #include "support/CountingAllocator.h"
+#include "support/PinkNoise.h"
 #include "support/Signals.h"
 
 #include "engine/Doubler.h"
@@ -80,7 +81,9 @@ const std::vector<float>& voiceAt (double rate)
 
 struct Rig
 {
-    Rig (double rate, const virelune::Parameters& p) : params (p), input (voiceAt (rate))
+    Rig (double rate, const virelune::Parameters& p) : Rig (rate, p, voiceAt (rate)) {}
+
+    Rig (double rate, const virelune::Parameters& p, const std::vector<float>& signal) : params (p), input (signal)
     {
         engine->prepare (rate);
         engine->setParameters (params);
@@ -110,11 +113,10 @@ struct Rig
     long long position = 0;
 };
 
-void secondOfAudio (benchmark::State& state)
+// One second of audio per iteration, after one to warm up.
+void measureSeconds (benchmark::State& state, Rig& rig, double rate)
 {
-    const double rate = (double) state.range (0);
-    Rig rig (rate, settingsFor ((int) state.range (2), (int) state.range (1)));
-    rig.run ((long long) rate, 512, [] (auto&& block) { block(); }); // warm up
+    rig.run ((long long) rate, 512, [] (auto&& block) { block(); });
 
     const double start = threadSeconds();
     for (auto _ : state)
@@ -123,6 +125,23 @@ void secondOfAudio (benchmark::State& state)
 
     state.counters["cpu_ms_per_s"] = 1000.0 * perSecond;
     state.counters["realtime"] = 1.0 / perSecond;
+}
+
+void secondOfAudio (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    Rig rig (rate, settingsFor ((int) state.range (2), (int) state.range (1)));
+    measureSeconds (state, rig, rate);
+}
+
+// Breath and noise above the level gate have no pitch, so the pitch search reads every
+// lag of every window instead of stopping at the voice's period: the most it can cost.
+void secondOfNoise (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto noise = testsignals::pinkNoise ((int) (rate * 4.2), -18.0);
+    Rig rig (rate, settingsFor (defaults, 2), noise);
+    measureSeconds (state, rig, rate);
 }
 
 // The same four seconds are rendered by a fresh engine in every iteration, so each
@@ -177,6 +196,11 @@ void preparedMemory (benchmark::State& state)
 BENCHMARK (secondOfAudio)
     ->ArgNames ({ "rate", "doubles", "settings" })
     ->ArgsProduct ({ { 44100, 48000, 96000, 192000 }, { 1, 2 }, { defaults, everythingOn, bypassed } })
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (secondOfNoise)
+    ->ArgName ("rate")
+    ->Arg (48000)->Arg (96000)
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (worstBlock)
