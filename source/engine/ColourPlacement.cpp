@@ -29,6 +29,11 @@ void Doubler::colourAndPlace (int v, float y, std::int64_t t, float harmonics,
 {
     auto& voice = voices[v];
 
+    // Grains of a source near the float range can overflow; a non-finite sample here
+    // would stay in the microphone, tone and envelope states until the next reset.
+    if (! std::isfinite (y))
+        y = 0.0f;
+
     if (! mics[v].idle())
         y = mics[v].processSample (y);
 

@@ -256,7 +256,10 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
         const float raw1 = inRight[i];
         const float x0 = raw0 * inputGain;
         const float x1 = raw1 * inputGain;
-        const float mono = 0.5f * (x0 + x1);
+        // A sum that overflowed would lodge in the pitch and source filters for good.
+        float mono = 0.5f * (x0 + x1);
+        if (! std::isfinite (mono))
+            mono = 0.0f;
 
         const float corrected = correctSource (mono);
 

@@ -232,4 +232,52 @@ TEST (DoublerOutput, ProcessAllocatesNothing)
     }
     EXPECT_EQ (scope.allocations(), 0u);
 }
+// One wild input sample, overflowing where the input is summed or where grains read
+// it, must cost at most the stretch around it: the doubles come back afterwards.
+struct SpikeCase
+{
+    const char* what;
+    float spike;
+    float inputDb;
+    bool microphones;
+};
+
+void PrintTo (const SpikeCase& c, std::ostream* os) { *os << c.what; }
+
+class InputSpike : public ::testing::TestWithParam<SpikeCase> {};
+
+TEST_P (InputSpike, DoublesComeBackAfterIt)
+{
+    const auto c = GetParam();
+    auto p = testengine::oneDoubleAlone();
+    p.input = c.inputDb;
+    if (c.microphones)
+    {
+        p.mic1 = 1;
+        p.sourcemic = 1;
+    }
+    testsignals::GlottalVoice voice;
+    voice.pitchHz = testsignals::steadyPitch (220.0);
+    const auto clean = testsignals::glottalVoice (voice, 96000);
+    auto spiked = clean;
+    spiked[24000] = c.spike;
+
+    auto engine = std::make_unique<Doubler>();
+    const auto reference = testengine::render (*engine, p, 48000.0, clean, clean, 512);
+    const auto out = testengine::render (*engine, p, 48000.0, spiked, spiked, 512);
+
+    EXPECT_TRUE (testanalysis::allFinite (out.left) && testanalysis::allFinite (out.right));
+    const int from = 72000;
+    EXPECT_GT (testanalysis::rms (out.left, from), 0.5 * testanalysis::rms (reference.left, from));
+    EXPECT_GT (testanalysis::rms (out.right, from), 0.5 * testanalysis::rms (reference.right, from));
+}
+
+INSTANTIATE_TEST_SUITE_P (Spikes, InputSpike, ::testing::Values (
+    SpikeCase { "3e38, the input sum overflows", 3e38f, 0.0f, false },
+    SpikeCase { "1.5e38, the grains overflow", 1.5e38f, 0.0f, false },
+    SpikeCase { "1.5e38 with microphones on", 1.5e38f, 0.0f, true },
+    SpikeCase { "1e37 at +24 dB input", 1e37f, 24.0f, true },
+    SpikeCase { "infinity", INFINITY, 0.0f, false },
+    SpikeCase { "not a number", NAN, 0.0f, true }));
+
 } // namespace
