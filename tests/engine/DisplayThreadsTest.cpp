@@ -83,11 +83,11 @@ TEST (DisplayThreads, ReaderOnAnotherThreadSeesConsistentData)
 
     std::atomic<bool> done { false };
     ReaderReport report;
-    std::thread reader ([&]
+    // The counts to start from are taken before any block runs: a reader thread slow to
+    // start would otherwise begin after some spectra and miss them.
+    std::thread reader ([&, frames = engine->monitorCount.acquire(), spectra = engine->spectrumCount.acquire(),
+                         points = engine->goniometerCount.acquire()]() mutable
     {
-        std::int32_t frames = engine->monitorCount.acquire();
-        std::int32_t spectra = engine->spectrumCount.acquire();
-        std::uint32_t points = engine->goniometerCount.acquire();
         while (! done.load (std::memory_order_acquire))
         {
             readEverything (*engine, report, frames, spectra, points);
