@@ -1,5 +1,6 @@
 #include "engine/Doubler.h"
 #include "engine/MathConstants.h"
+#include "engine/SmoothingMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,6 @@ namespace
 {
 constexpr double halfPi = 1.5707963267948966;
 constexpr double twoOverPi = 0.6366197723675814;
-
-// Written so that it neither overflows nor loses the small values of large arguments.
-double logCosh (double v) noexcept
-{
-    const double a = std::abs (v);
-    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
-}
 
 struct Curve
 {
@@ -80,7 +74,7 @@ float Doubler::driveProcess (DriveState& state, float x, float amount, DriveType
 
     const float g = 30.0f * (amount * amount) + 1.0f;
     const double bias = 0.35 * (double) amount + 0.3;
-    const Curve curve { type, bias, std::tanh (bias) };
+    const Curve curve { type, bias, type == DriveType::Tube ? std::tanh (bias) : 0.0 };
 
     state.pre += (x - state.pre) * drivePreCoef[curveIndex];
     const float lp = state.pre;

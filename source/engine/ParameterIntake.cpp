@@ -135,7 +135,7 @@ void takeMicrophone (mic::MicChain& chain, std::int32_t modelField, double dista
     if (model != chain.targetModel)
     {
         // An idle chain's smoothing stands still; it resumes from the last targets.
-        if (chain.current.model == 0 && ! chain.crossfading)
+        if (chain.idle())
         {
             chain.distance = chain.distanceTarget;
             chain.drive = chain.driveTarget;
@@ -150,7 +150,7 @@ void takeMicrophone (mic::MicChain& chain, std::int32_t modelField, double dista
         chain.fadePosition = 0.0;
     }
 
-    const bool idle = chain.current.model == 0 && ! chain.crossfading;
+    const bool idle = chain.idle();
 
     chain.distanceTarget = distanceTarget;
     if (idle)
