@@ -1,5 +1,6 @@
 #include "engine/Doubler.h"
 #include "engine/MathConstants.h"
+#include "engine/SmoothingMath.h"
 
 #include "engine/Denormals.h"
 
@@ -29,10 +30,6 @@ float onePoleForCorner (double hz, double fs)
     return (float) (1.0 - std::exp (-twoPi * std::min (0.45 * fs, hz) / fs));
 }
 
-float onePoleForTime (double seconds, double fs)
-{
-    return (float) (1.0 - std::exp (-1.0 / (seconds * fs)));
-}
 } // namespace
 
 Doubler::Doubler()
@@ -86,8 +83,8 @@ void Doubler::prepare (double requestedRate)
     driveDcCoef = onePoleForCorner (25.0, fs);
 
     toneCoef = noiseCoef = (float) (1.0 - std::exp (-15707.963267948966 / fs));
-    envelopeCoef = onePoleForTime (0.01, fs);
-    meterCoef = onePoleForTime (0.3, fs);
+    envelopeCoef = (float) onePoleForTime (0.01, fs);
+    meterCoef = (float) onePoleForTime (0.3, fs);
 
     goniometerDecimation = std::max (1, (std::int32_t) std::lround (fs / 4000.0));
     for (int i = 0; i < goniometerSize; ++i)
@@ -128,7 +125,7 @@ void Doubler::prepare (double requestedRate)
     limiterQueue.assign (limiterSize, 0);
     limiterMask = (std::int32_t) limiterSize - 1;
     limiterLookahead = lookahead;
-    limiterRelease = onePoleForTime (0.06, fs);
+    limiterRelease = (float) onePoleForTime (0.06, fs);
 
     fftSize = fs <= 50000.0 ? 2048 : (fs <= 100000.0 ? 4096 : 8192);
     spectrumHop = fftSize / 2;

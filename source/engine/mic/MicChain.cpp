@@ -1,5 +1,6 @@
 #include "engine/mic/MicChain.h"
 #include "engine/MathConstants.h"
+#include "engine/SmoothingMath.h"
 
 #include <algorithm>
 #include <array>
@@ -18,11 +19,6 @@ constexpr double referenceDrive = 0.35;
 int validModel (int model) noexcept
 {
     return (model >= 0 && model < modelCount) ? model : 0;
-}
-
-double onePoleForTime (double seconds, double fs) noexcept
-{
-    return 1.0 - std::exp (-1.0 / (seconds * fs));
 }
 
 // log10 (15 cm / d), the distance clamped to 2..60 cm.
@@ -55,15 +51,15 @@ void designShelf (Shelf& shelf, double gainDb, double fs) noexcept
     shelf.a1 = (wp - k) / (k + wp);
 }
 
-double logcosh (double v) noexcept
+// logCosh with a series near zero, where the general form loses the small values.
+double preciseLogCosh (double v) noexcept
 {
     if (std::abs (v) < 0.1)
     {
         const double v2 = v * v;
         return v2 * (0.5 - v2 * (0.08333333333333333 - 0.022222222222222223 * v2));
     }
-    const double a = std::abs (v);
-    return a + std::log1p (std::exp (-2.0 * a)) - ln2;
+    return logCosh (v);
 }
 
 // The shaper of a model and its antiderivative, for first-order anti-aliasing.
@@ -95,8 +91,8 @@ struct Shaper
     double F (double u) const noexcept
     {
         if (shape == 1)
-            return (logcosh (g * (u + bias)) / g - t0 * u) / d;
-        return logcosh (g * u) / (g * g);
+            return (preciseLogCosh (g * (u + bias)) / g - t0 * u) / d;
+        return preciseLogCosh (g * u) / (g * g);
     }
 };
 
@@ -277,17 +273,21 @@ void MicChain::updateCoefficients() noexcept
 
         // Bands depend on the model only: designed once after a model change.
         if (path->bandsDesigned == 0)
-        {
-            path->bandsDesigned = std::clamp (m.bandCount, 0, 5);
-            for (int i = 0; i < path->bandsDesigned; ++i)
-                path->bands[i].setCoefficients (designBand (m.bands[i], tune.sampleRate));
-        }
+            designBands (*path);
     }
 
     lastDistance = distance;
 }
 
-double MicChain::runSample (Path& path, double x) noexcept
+void MicChain::designBands (Path& path) const noexcept
+{
+    const Model& m = modelAt (path.model);
+    path.bandsDesigned = std::clamp (m.bandCount, 0, 5);
+    for (int i = 0; i < path.bandsDesigned; ++i)
+        path.bands[i].setCoefficients (designBand (m.bands[i], tune.sampleRate));
+}
+
+double MicChain::runSample (Path& path, double x, double driveAmount) const noexcept
 {
     if (path.model == 0)
         return x;
@@ -295,7 +295,7 @@ double MicChain::runSample (Path& path, double x) noexcept
     double y = path.shelf.process (x);
     for (int i = 0; i < path.bandsDesigned; ++i)
         y = path.bands[i].process (y);
-    return path.nonlinear (y, tune, drive) * path.makeup;
+    return path.nonlinear (y, tune, driveAmount) * path.makeup;
 }
 
 float MicChain::processSample (float x) noexcept
@@ -318,11 +318,11 @@ float MicChain::processSample (float x) noexcept
     }
 
     const double v = x;
-    const double c = runSample (current, v);
+    const double c = runSample (current, v, drive);
     if (! crossfading)
         return (float) c;
 
-    const double p = runSample (previous, v);
+    const double p = runSample (previous, v, drive);
     fadePosition += fadeStep;
     if (fadePosition < 1.0)
         return (float) (p + fadePosition * (c - p));
@@ -392,23 +392,14 @@ double MicChain::runPath (int model, const std::vector<float>& signal, double di
     const Model& row = models[m];
 
     Path path = freshPath (m, 1.0);
-    path.bandsDesigned = std::clamp (row.bandCount, 0, 5);
-    for (int i = 0; i < path.bandsDesigned; ++i)
-        path.bands[i].setCoefficients (designBand (row.bands[i], tune.sampleRate));
+    designBands (path);
     designShelf (path.shelf, shelfGainDb (row, proximityLog (distanceCm)), tune.sampleRate);
 
     const auto start = (std::size_t) std::trunc (0.3 * tune.sampleRate);
     double sum = 0.0;
     for (std::size_t i = 0; i < signal.size(); ++i)
     {
-        double y = signal[i];
-        if (m != 0)
-        {
-            y = path.shelf.process (y);
-            for (int b = 0; b < path.bandsDesigned; ++b)
-                y = path.bands[b].process (y);
-            y = path.nonlinear (y, tune, driveAmount) * path.makeup;
-        }
+        const double y = runSample (path, signal[i], driveAmount);
         if (i >= start)
             sum += y * y;
     }

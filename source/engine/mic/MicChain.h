@@ -79,7 +79,8 @@ struct MicChain
     static double responseDb (int model, double sampleRate, double freqHz, double distanceCm) noexcept;
 
 private:
-    double runSample (Path& path, double x) noexcept;
+    double runSample (Path& path, double x, double driveAmount) const noexcept;
+    void designBands (Path& path) const noexcept;
     void computeCompensation();
     double runPath (int model, const std::vector<float>& signal, double distanceCm, double drive) const;
 };
