@@ -253,11 +253,6 @@ private:
     std::size_t i = 0;
     std::array<std::string_view, (std::size_t) maxXmlDepth> open {};
 };
-
-std::uint32_t littleEndian32 (const unsigned char* p) noexcept
-{
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
-}
 } // namespace
 
 bool isPlainXml (std::string_view text) noexcept
@@ -271,11 +266,11 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, int sizeIn
         return {};
 
     const auto* bytes = static_cast<const unsigned char*> (data);
-    if (littleEndian32 (bytes) != 0x21324356u) // "VC2!"
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356u) // "VC2!"
         return {};
 
     // The length is signed in the framework's form: 0x80000000 and above mean nothing.
-    const auto length = littleEndian32 (bytes + 4);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length == 0 || length > 0x7fffffffu)
         return {};
 
