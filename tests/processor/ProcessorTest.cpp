@@ -315,31 +315,6 @@ TEST (AudioCallback, RandomBlocksAllocateNothingAndMatchFixedBlocks)
     EXPECT_EQ (fixedAllocations, 0u);
     EXPECT_EQ (randomAllocations, 0u);
     EXPECT_EQ (fixed, varied);
-
-    // A minute with jumps and moving parameters.
-    ProcessorRig rig (48000.0, 512);
-    std::mt19937 random (5);
-    juce::AudioBuffer<float> buffer (2, 1024);
-    juce::MidiBuffer midi;
-    std::size_t allocations = 0;
-    for (int done = 0; done < 48000 * 60;)
-    {
-        const int n = 1 + (int) (random() % 1024);
-        buffer.setSize (2, n, false, false, true);
-        buffer.copyFrom (0, 0, input.data() + (done % (48000 * 5)), n);
-        if (random() % 50 == 0)
-            rig.playHead.timeInSamples = (juce::int64) (random() % 10000000);
-        rig.processor->apvts.getRawParameterValue (ids::take)->store ((float) (1 + random() % 12));
-        rig.processor->apvts.getRawParameterValue (ids::mic1)->store ((float) (random() % 5));
-        {
-            testalloc::Scope scope;
-            rig.processor->processBlock (buffer, midi);
-            allocations += scope.allocations();
-        }
-        rig.playHead.timeInSamples += n;
-        done += n;
-    }
-    EXPECT_EQ (allocations, 0u);
 }
 
 TEST (AudioCallback, ChannelLayouts)

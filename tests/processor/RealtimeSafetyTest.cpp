@@ -2,6 +2,7 @@
 // random block sizes up to twice the prepared size, every parameter moving, the
 // transport jumping and stopping.
 #include "plugin_support/ProcessorFixture.h"
+#include "processor/ParameterIds.h"
 #include "support/CountingAllocator.h"
 #include "support/RealtimeWatch.h"
 #include "support/Signals.h"
@@ -34,6 +35,9 @@ TEST (RealtimeSafety, CallbackNeverAllocatesLocksOrWaits)
         for (auto* parameter : processor.getParameters())
             if (random() % 8 == 0)
                 parameter->setValueNotifyingHost ((float) (random() % 1001) / 1000.0f);
+        // Stored straight into the raw values too, as a host's automation thread may.
+        processor.apvts.getRawParameterValue (virelune::ids::take)->store ((float) (1 + random() % 12));
+        processor.apvts.getRawParameterValue (virelune::ids::mic1)->store ((float) (random() % 5));
         if (random() % 64 == 0)
             rig.playHead.timeInSamples = (juce::int64) (random() % 20000000);
         rig.playHead.playing = random() % 97 != 0;
