@@ -10,6 +10,7 @@
 #include "support/Signals.h"
 
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,7 @@ const std::vector<float>& voiceAt (double rate)
     {
         const double notes[] = { 196.0, 220.0, 247.0, 0.0, 262.0, 294.0 };
         const double base = notes[(int) (s / 0.7) % 6];
-        return base * (1.0 + 0.01 * std::sin (6.283185307179586 * 5.5 * s));
+        return base * (1.0 + 0.01 * std::sin (virelune::twoPi * 5.5 * s));
     };
     voice.jitter = 0.01;
     cache.emplace_back (rate, testsignals::glottalVoice (voice, (int) (rate * 4.2)));

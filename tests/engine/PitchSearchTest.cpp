@@ -6,6 +6,7 @@
 #include "support/Signals.h"
 
 #include "engine/Doubler.h"
+#include "engine/MathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,8 @@ std::vector<float> periodic (double period, double amplitude)
 {
     std::vector<float> x (windowSize);
     for (int i = 0; i < windowSize; ++i)
-        x[(std::size_t) i] = (float) (amplitude * (std::sin (6.283185307179586 * i / period)
-                                                   + 0.4 * std::sin (2.0 * 6.283185307179586 * i / period + 0.3)));
+        x[(std::size_t) i] = (float) (amplitude * (std::sin (virelune::twoPi * i / period)
+                                                   + 0.4 * std::sin (2.0 * virelune::twoPi * i / period + 0.3)));
     return x;
 }
 
