@@ -72,7 +72,7 @@ void Doubler::advanceAllpasses (float harmonics) noexcept
     const std::int32_t counted = allpassCounter;
     // Only the phase within the cadence matters; keeping it there never overflows.
     allpassCounter = (counted + 1) % allpassCadence;
-    if (counted % allpassCadence != 0)
+    if (counted != 0)
         return;
 
     const double fs = sampleRate.load();

@@ -251,7 +251,7 @@ void Doubler::analyseFrame() noexcept
     // A window at or below the level gate is unvoiced whatever lag it has: the search
     // is the tracker's whole cost and is only made for a window above the gate.
     int lag = levelDb > levelGateDb ? searchLag() : 0;
-    const bool voiced = lag > 0 && levelDb > levelGateDb;
+    const bool voiced = lag > 0;
     float period = 0.0f;
 
     if (voiced)
