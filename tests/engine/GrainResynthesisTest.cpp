@@ -5,7 +5,6 @@
 #include "support/EngineRun.h"
 #include "support/PitchMeter.h"
 #include "support/Signals.h"
-#include "support/WindowLag.h"
 
 #include <gtest/gtest.h>
 
@@ -388,8 +387,10 @@ TEST (DoubleOnSpeech, FollowsTheLeadWithoutClicks)
         const auto drift = Doubler::variationAt (p, p.take, 0, leadTime, rate);
         const double source = leadTime + drift.timing;
         const double leadHz = testpitch::pitchAt (speech, (int) std::lround (source) - half, meter);
+        if (leadHz <= 0.0)
+            continue;
         const double doubleHz = testpitch::pitchAt (out, n - half, meter);
-        if (leadHz <= 0.0 || doubleHz <= 0.0)
+        if (doubleHz <= 0.0)
             continue;
         const double cents = drift.pitch + expectedScoop (p, 0, r.onsets, source);
         errors.push_back (std::abs (testpitch::centsBetween (leadHz, doubleHz) - cents));

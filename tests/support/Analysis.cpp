@@ -14,16 +14,17 @@ int endOf (const std::vector<float>& x, int to)
 }
 } // namespace
 
-int bestLag (const std::vector<float>& a, const std::vector<float>& b, int maxLag, int from)
+int bestLagIn (const std::vector<float>& a, const std::vector<float>& b, int minLag, int maxLag, int from, int to)
 {
-    int best = 0;
+    to = std::min (to, (int) b.size());
+    int best = minLag;
     double bestScore = -1e300;
-    const int n = (int) std::min (a.size(), b.size());
-    for (int lag = 0; lag <= maxLag; ++lag)
+    for (int lag = minLag; lag <= maxLag; ++lag)
     {
         double score = 0.0;
-        for (int i = std::max (from, lag); i < n; ++i)
-            score += (double) b[(std::size_t) i] * a[(std::size_t) (i - lag)];
+        for (int i = std::max (from, lag); i < to; ++i)
+            if (i - lag < (int) a.size())
+                score += (double) b[(std::size_t) i] * a[(std::size_t) (i - lag)];
         if (score > bestScore)
         {
             bestScore = score;

@@ -6,9 +6,10 @@
 namespace testanalysis
 {
 
-// The lag (0..maxLag) at which b best matches a delayed: b[i] ~ a[i - lag].
-// Compares from sample `from` on.
-int bestLag (const std::vector<float>& a, const std::vector<float>& b, int maxLag, int from = 0);
+// The lag in [minLag, maxLag] at which b[from .. to) best matches a delayed:
+// b[i] ~ a[i - lag], by the largest plain cross-correlation. For delays that drift
+// over time, measured over a stretch of the signal.
+int bestLagIn (const std::vector<float>& a, const std::vector<float>& b, int minLag, int maxLag, int from, int to);
 
 // Largest |b[i] - a[i - delay]| over i in [from, b.size()).
 double residual (const std::vector<float>& a, const std::vector<float>& b, int delay, int from);
