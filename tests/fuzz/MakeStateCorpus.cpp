@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus: the blobs getStateInformation gives for a few
 // sessions, one file each, into the folder named on the command line.
+#include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/VireluneProcessor.h"
 #include "support/LearnedResults.h"
@@ -10,12 +11,6 @@
 namespace
 {
 namespace ids = virelune::ids;
-
-void set (VireluneProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 struct Session
 {
@@ -43,9 +38,9 @@ int main (int argc, char** argv)
           [] (VireluneProcessor& p)
           {
               p.loadPreset (5);
-              set (p, ids::timing, 31.5f);
-              set (p, ids::eqlow, 440.0f);
-              set (p, ids::take, 9.0f);
+              testplugin::setValue (p, ids::timing, 31.5f);
+              testplugin::setValue (p, ids::eqlow, 440.0f);
+              testplugin::setValue (p, ids::take, 9.0f);
               p.setStateProperty ("gfxTab", 2);
               p.setStateProperty ("compact", true);
               p.setStateProperty ("tweakOpen", true);

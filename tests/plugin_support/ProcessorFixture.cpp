@@ -1,5 +1,7 @@
 #include "plugin_support/ProcessorFixture.h"
 
+#include "plugin_support/ParameterAccess.h"
+
 namespace testplugin
 {
 
@@ -35,8 +37,7 @@ juce::AudioBuffer<float> ProcessorRig::process (const float* input, int numSampl
 
 void ProcessorRig::set (const char* id, float value)
 {
-    auto* parameter = processor->apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    setValue (*processor, id, value);
 }
 
 } // namespace testplugin

@@ -1,4 +1,5 @@
 // The 39 parameters: layout, texts that parse back, and the engine snapshot.
+#include "plugin_support/ParameterAccess.h"
 #include "plugin_support/ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "processor/ValueText.h"
@@ -171,8 +172,8 @@ TEST (ReadParameters, ConvertsToEngineUnits)
 
     const auto set = [&] (const char* id, float v)
     {
-        auto& p = parameter (processor, id);
-        p.setValueNotifyingHost (p.convertTo0to1 (v));
+        parameter (processor, id); // expects the ID to exist
+        testplugin::setValue (processor, id, v);
     };
     set (ids::voices, 0);
     set (ids::pairmode, 1);
