@@ -25,8 +25,10 @@ Lv2Home::~Lv2Home()
     home.deleteRecursively();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize,
+                                                      juce::String& error)
 {
+    error.clear();
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
     const auto identifier = format == "VST3" ? artefacts().getChildFile ("VST3/Virelune.vst3").getFullPathName()
@@ -40,11 +42,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format
         juce::OwnedArray<juce::PluginDescription> found;
         candidate->findAllTypesForFile (found, identifier);
         if (found.isEmpty())
+        {
+            error = "no " + format + " plug-in found at " + identifier;
             return nullptr;
+        }
 
-        juce::String error;
-        return formats.createPluginInstance (*found[0], rate, blockSize, error);
+        auto instance = formats.createPluginInstance (*found[0], rate, blockSize, error);
+        if (instance == nullptr && error.isEmpty())
+            error = "the host gave no instance and no reason";
+        return instance;
     }
+    error = "no plug-in format named " + format;
     return nullptr;
 }
 

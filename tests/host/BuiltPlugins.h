@@ -28,8 +28,11 @@ private:
     juce::String previous;
 };
 
-// An instance of the built plug-in in the format "VST3" or "LV2", or null.
-std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize);
+// An instance of the built plug-in in the format "VST3" or "LV2", or null. `error`
+// is empty after a load that worked, and otherwise says why it failed (for a plug-in
+// that would not start, in the host's own words).
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (const juce::String& format, double rate, int blockSize,
+                                                      juce::String& error);
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name);
 

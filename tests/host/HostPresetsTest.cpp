@@ -66,7 +66,9 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        auto plugin = loadBuilt (GetParam(), 48000.0, 512);
+        juce::String error;
+        auto plugin = loadBuilt (GetParam(), 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
         if (plugin != nullptr)
             plugin->prepareToPlay (48000.0, 512);
         return plugin;

@@ -44,7 +44,10 @@ class HostedPlugin : public ::testing::TestWithParam<const char*>
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
     {
-        return testhost::loadBuilt (GetParam(), rate, blockSize);
+        juce::String error;
+        auto instance = testhost::loadBuilt (GetParam(), rate, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
     }
 
     std::vector<float> run (juce::AudioPluginInstance& plugin, const std::vector<float>& input, int blockSize)
