@@ -6,13 +6,14 @@ cd "$(dirname "$0")/.."
 
 sh tools/packages.sh build
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release --target Virelune_VST3 Virelune_LV2 Virelune_Standalone
+# A build folder of its own, configured without the tests: it needs only the build
+# packages and never shares a cache with the test builds.
+sh tools/build-plugin.sh build/install
 
 # With sudo the bundles go to the invoking user's folders, not root's.
 user="${SUDO_USER:-$(id -un)}"
 home=$(getent passwd "$user" | cut -d: -f6)
-artefacts=build/release/Virelune_artefacts/Release
+artefacts=build/install/Virelune_artefacts/Release
 
 for kind in vst3 lv2; do
     folder="$home/.$kind"

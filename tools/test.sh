@@ -1,17 +1,28 @@
 #!/bin/sh
 # Installs what the tests need, then builds and runs the whole test suite in three
-# configurations:
-#   build/release   every test, in the Release build that ships
-#   build/sanitize  every test and the state fuzzer under Clang's address and
-#                   undefined-behaviour sanitizers
-#   build/threads   the tests that run threads against each other, under
-#                   ThreadSanitizer
+# configurations, after checking that the install's own build needs none of the
+# test packages:
+#   build/install-check  the plug-in exactly as tools/install.sh builds it
+#   build/release        every test, in the Release build that ships
+#   build/sanitize       every test and the state fuzzer under Clang's address and
+#                        undefined-behaviour sanitizers
+#   build/threads        the tests that run threads against each other, under
+#                        ThreadSanitizer
 set -eu
 cd "$(dirname "$0")/.."
 
 sh tools/packages.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Paths inside the checkout count as relative for the compiler cache, so build folders
+# with the same flags share their objects.
+export CCACHE_BASEDIR="$PWD"
+
+# The install's build, with the test packages made unfindable: fails here when the
+# install path comes to need one of them, although this machine has them all.
+sh tools/build-plugin.sh build/install-check \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"

@@ -4,7 +4,7 @@
 #include "engine/Variation.h"
 #include "engine/mic/Filters.h"
 #include "engine/mic/MicChain.h"
-#include "processor/Parameters.h"
+#include "engine/Parameters.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "engine/Doubler.h"
 #include "learn/LearnResult.h"
 #include "processor/ParameterIds.h"
-#include "processor/Parameters.h"
+#include "engine/Parameters.h"
 #include "takes/TakeCapture.h"
 #include "takes/TakeExporter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Parameters.h"
+#include "engine/Parameters.h"
 
 #include <juce_core/juce_core.h>
 
