@@ -1,0 +1,20 @@
+#pragma once
+
+#include "processor/VireluneProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Responses of the doubles' microphone models at the chosen distance.
+// Stand-in until it draws: an empty component of its final name, so the window's
+// layout and its tab handler are real.
+class MicResponseView : public juce::Component,
+                        public juce::SettableTooltipClient
+{
+public:
+    explicit MicResponseView (VireluneProcessor& p) : processorRef (p) {}
+
+    VireluneProcessor& processorRef;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MicResponseView)
+};
