@@ -20,6 +20,11 @@ VireluneProcessor::LearnThread::~LearnThread()
 
 void VireluneProcessor::LearnThread::run() {}
 
+// Stand-ins until LEARN is wired: the button does nothing yet.
+bool VireluneProcessor::startOrStopLearn() { return false; }
+
+void VireluneProcessor::applyLearned() {}
+
 void VireluneProcessor::watchLearnRecording()
 {
     learnWatch.startTimerHz (20);

@@ -76,6 +76,13 @@ public:
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
     void storeLearned (const virelune::learn::Result& result); // replaces any earlier "Learned"
 
+    // LEARN, message thread. The LEARN button: stops a running LEARN, or starts one
+    // (on the TAKES capture or as a live recording). True when the press started one,
+    // so that the window can show the LEARN screen.
+    bool startOrStopLearn();
+    // Puts Harmonics, S, Dynamics and the breath back to the learned values.
+    void applyLearned();
+
     // LEARN: the message-thread side of a live recording watches for its end, so the
     // audio thread never posts a message.
     void watchLearnRecording();
