@@ -39,6 +39,18 @@ file (GLOB VIRELUNE_PLUGIN_SOURCES CONFIGURE_DEPENDS
       source/screens/*.cpp source/screens/*.h)
 target_sources (Virelune PRIVATE ${VIRELUNE_PLUGIN_SOURCES})
 
+# The editor's fonts travel inside the plug-in, in this order: the resource table's
+# name lists follow it.
+juce_add_binary_data (VireluneBinaryData
+    NAMESPACE BinaryData
+    HEADER_NAME BinaryData.h
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/resources/fonts/Anton-Regular.ttf
+        ${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexMono-Regular.ttf
+        ${PROJECT_SOURCE_DIR}/resources/fonts/IBMPlexMono-SemiBold.ttf
+        ${PROJECT_SOURCE_DIR}/resources/fonts/CinzelDecorative-Bold.ttf
+        ${PROJECT_SOURCE_DIR}/resources/fonts/PT_Serif-Web-Regular.ttf)
+
 target_compile_definitions (Virelune
     PUBLIC
         JUCE_WEB_BROWSER=0
@@ -54,6 +66,7 @@ target_compile_definitions (Virelune
 target_link_libraries (Virelune
     PRIVATE
         virelune_engine
+        VireluneBinaryData
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_gui_extra
