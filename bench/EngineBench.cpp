@@ -6,30 +6,20 @@
 //   worst_block    the slowest single block as a fraction of that block's duration
 //   megabytes      memory one prepared engine holds
 #include "support/CountingAllocator.h"
+#include "support/CpuTime.h"
 #include "support/PinkNoise.h"
 #include "support/Signals.h"
 
 #include "engine/Doubler.h"
-#include "engine/MathConstants.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
-// CPU time of this thread: a preemption by another process does not count.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
-}
-
 enum Settings
 {
     defaults = 0,
@@ -67,16 +57,7 @@ const std::vector<float>& voiceAt (double rate)
         if (r == rate)
             return signal;
 
-    testsignals::GlottalVoice voice;
-    voice.sampleRate = rate;
-    voice.pitchHz = [] (double s)
-    {
-        const double notes[] = { 196.0, 220.0, 247.0, 0.0, 262.0, 294.0 };
-        const double base = notes[(int) (s / 0.7) % 6];
-        return base * (1.0 + 0.01 * std::sin (virelune::twoPi * 5.5 * s));
-    };
-    voice.jitter = 0.01;
-    cache.emplace_back (rate, testsignals::glottalVoice (voice, (int) (rate * 4.2)));
+    cache.emplace_back (rate, testsignals::sungLine (rate, 4.2));
     return cache.back().second;
 }
 
@@ -119,10 +100,10 @@ void measureSeconds (benchmark::State& state, Rig& rig, double rate)
 {
     rig.run ((long long) rate, 512, [] (auto&& block) { block(); });
 
-    const double start = threadSeconds();
+    const double start = testclock::threadSeconds();
     for (auto _ : state)
         rig.run ((long long) rate, 512, [] (auto&& block) { block(); });
-    const double perSecond = (threadSeconds() - start) / (double) state.iterations();
+    const double perSecond = (testclock::threadSeconds() - start) / (double) state.iterations();
 
     state.counters["cpu_ms_per_s"] = 1000.0 * perSecond;
     state.counters["realtime"] = 1.0 / perSecond;
@@ -162,9 +143,9 @@ void worstBlock (benchmark::State& state)
         std::size_t block = 0;
         rig.run (length, blockSize, [&] (auto&& render)
         {
-            const double start = threadSeconds();
+            const double start = testclock::threadSeconds();
             render();
-            cost[block] = std::min (cost[block], threadSeconds() - start);
+            cost[block] = std::min (cost[block], testclock::threadSeconds() - start);
             ++block;
         });
     }

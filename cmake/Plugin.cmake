@@ -37,6 +37,8 @@ file (GLOB VIRELUNE_PLUGIN_SOURCES CONFIGURE_DEPENDS
       source/takes/*.cpp source/takes/*.h
       source/editor/*.cpp source/editor/*.h
       source/screens/*.cpp source/screens/*.h)
+# The result record is compiled once, in the analysis library.
+list (REMOVE_ITEM VIRELUNE_PLUGIN_SOURCES "${PROJECT_SOURCE_DIR}/source/learn/LearnResult.cpp")
 target_sources (Virelune PRIVATE ${VIRELUNE_PLUGIN_SOURCES})
 
 # The editor's fonts travel inside the plug-in, in this order: the resource table's
@@ -65,6 +67,7 @@ target_compile_definitions (Virelune
 
 target_link_libraries (Virelune
     PRIVATE
+        virelune_learn
         virelune_engine
         VireluneBinaryData
         juce::juce_audio_utils
@@ -77,7 +80,7 @@ target_link_libraries (Virelune
 # Consumers (tests, benchmarks) get the framework's headers and settings without
 # compiling its modules a second time.
 add_library (virelune_plugin INTERFACE)
-target_link_libraries (virelune_plugin INTERFACE Virelune virelune_engine)
+target_link_libraries (virelune_plugin INTERFACE Virelune virelune_learn virelune_engine)
 target_include_directories (virelune_plugin INTERFACE $<TARGET_PROPERTY:Virelune,INCLUDE_DIRECTORIES>)
 target_compile_definitions (virelune_plugin INTERFACE $<TARGET_PROPERTY:Virelune,COMPILE_DEFINITIONS>)
 

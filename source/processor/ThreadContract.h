@@ -16,7 +16,9 @@
 // "Virelune capture": drains the capture queue into the store under the capture lock.
 // "Virelune export": renders takes with a private engine; status text under its lock.
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
-//   under resultLock.
+//   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
+//   thread and touches nothing shared but its cancel flag, which it polls, and the
+//   progress value, which it exchanges: both atomics.
 //
 // What crosses, and how:
 //   parameters           atomic raw values of the parameter state

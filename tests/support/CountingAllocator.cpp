@@ -1,36 +1,66 @@
 #include "support/CountingAllocator.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
+
+#include <malloc.h>
 
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
 thread_local std::size_t requested = 0;
+thread_local std::size_t failAbove = std::numeric_limits<std::size_t>::max();
 
-void* allocate (std::size_t size)
+// Bytes held by the whole process, and the most held since the last Peak opened.
+std::atomic<long long> held { 0 };
+std::atomic<long long> mostHeld { 0 };
+
+void* track (void* p)
 {
+    const auto size = (long long) malloc_usable_size (p);
+    const auto now = held.fetch_add (size, std::memory_order_relaxed) + size;
+    auto most = mostHeld.load (std::memory_order_relaxed);
+    while (now > most && ! mostHeld.compare_exchange_weak (most, now, std::memory_order_relaxed))
+    {
+    }
+    return p;
+}
+
+void release (void* p) noexcept
+{
+    if (p != nullptr)
+        held.fetch_sub ((long long) malloc_usable_size (p), std::memory_order_relaxed);
+    std::free (p);
+}
+
+void note (std::size_t size)
+{
+    if (size > failAbove)
+        throw std::bad_alloc();
     if (counting)
     {
         ++count;
         requested += size;
     }
+}
+
+void* allocate (std::size_t size)
+{
+    note (size);
     if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
+        return track (p);
     throw std::bad_alloc();
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting)
-    {
-        ++count;
-        requested += size;
-    }
+    note (size);
     const auto a = (std::size_t) alignment;
     if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
+        return track (p);
     throw std::bad_alloc();
 }
 } // namespace
@@ -47,14 +77,14 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
 namespace testalloc
 {
@@ -77,6 +107,27 @@ std::size_t Scope::allocations() const noexcept
 std::size_t Scope::bytes() const noexcept
 {
     return requested - startBytes;
+}
+
+FailAbove::FailAbove (std::size_t bytes) noexcept : previous (failAbove)
+{
+    failAbove = bytes;
+}
+
+FailAbove::~FailAbove()
+{
+    failAbove = previous;
+}
+
+Peak::Peak() noexcept : base (held.load (std::memory_order_relaxed))
+{
+    mostHeld.store (base, std::memory_order_relaxed);
+}
+
+std::size_t Peak::bytes() const noexcept
+{
+    const auto most = mostHeld.load (std::memory_order_relaxed);
+    return most > base ? (std::size_t) (most - base) : 0;
 }
 
 } // namespace testalloc

@@ -127,6 +127,20 @@ std::function<double (double)> notes (std::vector<double> hz, double noteSeconds
     };
 }
 
+std::vector<float> sungLine (double sampleRate, double seconds)
+{
+    GlottalVoice voice;
+    voice.sampleRate = sampleRate;
+    voice.pitchHz = [] (double s)
+    {
+        const double notes[] = { 196.0, 220.0, 247.0, 0.0, 262.0, 294.0 };
+        const double base = notes[(int) (s / 0.7) % 6];
+        return base * (1.0 + 0.01 * std::sin (twoPi * 5.5 * s));
+    };
+    voice.jitter = 0.01;
+    return glottalVoice (voice, (int) (sampleRate * seconds));
+}
+
 std::vector<float> readWav16 (const std::string& path, int* sampleRate)
 {
     std::ifstream file (path, std::ios::binary);
@@ -169,7 +183,7 @@ std::vector<float> readWav16 (const std::string& path, int* sampleRate)
     return {};
 }
 
-std::vector<float> realSpeech()
+std::vector<float> realSpeech (double seconds)
 {
     const char* names[] = { "Front_Center", "Front_Left", "Front_Right", "Rear_Center",
                             "Rear_Left", "Rear_Right", "Side_Left", "Side_Right" };
@@ -182,6 +196,10 @@ std::vector<float> realSpeech()
             continue;
         joined.insert (joined.end(), clip.begin(), clip.end());
     }
+
+    const auto once = joined;
+    while (! once.empty() && (double) joined.size() < seconds * 48000.0)
+        joined.insert (joined.end(), once.begin(), once.end());
     return joined;
 }
 

@@ -37,9 +37,14 @@ std::function<double (double)> vibratoPitch (double hz, double rateHz, double de
 // Notes of equal length, each a pitch in Hz (0 for a rest).
 std::function<double (double)> notes (std::vector<double> hz, double noteSeconds);
 
+// A sung line for the benchmarks: notes of 0.7 s with a rest, a 5.5 Hz vibrato of
+// 1 % and 1 % jitter.
+std::vector<float> sungLine (double sampleRate, double seconds);
+
 // The speech recordings of the system's sound package, joined into one signal at
-// 48 kHz. Empty when they are not installed.
-std::vector<float> realSpeech();
+// 48 kHz and repeated until it lasts at least `seconds`. Empty when they are not
+// installed.
+std::vector<float> realSpeech (double seconds = 0.0);
 
 // Reads a 16-bit PCM WAV file (mono, or the first channel). Empty on any failure.
 std::vector<float> readWav16 (const std::string& path, int* sampleRate = nullptr);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/Parameters.h"
+#include "learn/LearnResult.h"
+
+#include <atomic>
+#include <vector>
+
+// LEARN's analysis of a recording of the dry voice: it measures the voice, derives
+// Harmonics, S, Dynamics, a pitch-variation advice and a breath level, then renders
+// the doubles of that recording offline, adjusts Harmonics and S until the renders
+// meet their criteria and checks the user's own settings. Plain C++ on the engine;
+// everything runs on the calling thread.
+namespace virelune::learn
+{
+
+// The texts a result can carry besides its verdict.
+namespace messages
+{
+inline constexpr const char* allPassed = "ALL CHECKS PASSED";
+inline constexpr const char* someNotMet = "SOME CHECKS ARE NOT MET: SEE THE LIST";
+inline constexpr const char* notEnoughAudio = "NOT ENOUGH AUDIO: PLAY AT LEAST 4 SECONDS OF THE VOICE";
+inline constexpr const char* noSustainedVoice = "NO SUSTAINED VOICE FOUND: PLAY A PASSAGE THAT IS SUNG OR SPOKEN";
+inline constexpr const char* notFinite = "ANALYSIS FAILED: A MEASURE IS NOT A FINITE NUMBER; NOTHING WAS APPLIED";
+inline constexpr const char* outOfMemory = "NOT ENOUGH MEMORY TO ANALYSE THE VOICE: FREE SOME AND TRY AGAIN";
+} // namespace messages
+
+// A longer recording (a TAKES capture holds up to 900 s) is analysed over the stretch
+// of this length that holds the most voice: as long as the longest live recording,
+// and it bounds the analysis's memory and time whatever the recording's length.
+inline constexpr double maxAnalysedSeconds = 60.0;
+
+// Analyses `audio`, the mono voice at `sampleRate`, against `params`, the user's
+// parameter snapshot taken when LEARN started.
+//   cancel    polled between stages and before every render block; null: never
+//             cancelled. A cancelled analysis returns ok false and an empty message.
+//   progress  receives 0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.83, 0.91, 0.99 and 1 as the
+//             stages end; null: not reported.
+// Never throws: refusals, cancellation and a lack of memory are results too.
+Result run (const std::vector<float>& audio, double sampleRate, const Parameters& params,
+            const std::atomic<bool>* cancel, std::atomic<float>* progress);
+
+// Harmonics-to-noise ratio in dB of the first min(count, x.size()) samples; 0 when
+// the signal is too short or holds too little periodic sound.
+double harmonicity (const std::vector<float>& x, unsigned long count, double sampleRate,
+                    const std::atomic<bool>* cancel);
+
+// Integrated loudness in LUFS (ITU-R BS.1770: K-weighting, gated 400 ms blocks);
+// `right` null means a mono signal. -70 for silence, too short a signal or a cancel.
+double lufs (const float* left, const float* right, unsigned long n, double sampleRate,
+             const std::atomic<bool>* cancel);
+
+} // namespace virelune::learn
