@@ -4,16 +4,38 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Goniometer and correlation bar of the plug-in's output.
-// Stand-in until it draws: an empty component of its final name, so the window's
-// layout and its tab handler are real.
+// Goniometer and correlation bar of the plug-in's output. Copies the engine's newest
+// goniometer points and its correlation at 20 Hz, without a lock, and paints from the
+// copy only.
 class StereoMeter : public juce::Component,
-                    public juce::SettableTooltipClient
+                    public juce::SettableTooltipClient,
+                    private juce::Timer
 {
 public:
-    explicit StereoMeter (VireluneProcessor& p) : processorRef (p) {}
+    static constexpr int maxPoints = 96;
+
+    explicit StereoMeter (VireluneProcessor& p);
+    ~StereoMeter() override;
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    // Where a point (left, right), scaled to its peak, is drawn relative to the centre
+    // of a circle of `radius`: x to the right, y upwards. Mid runs up, side to the right.
+    static juce::Point<float> pointOffset (float left, float right, float radius) noexcept;
+
+    // The filled part of the correlation bar of a meter `width` by `height`: from the
+    // centre to the value.
+    static juce::Rectangle<float> correlationFill (float width, float height, float correlation) noexcept;
+
+    // "+0.25", "-0.50".
+    static juce::String correlationText (float correlation);
 
     VireluneProcessor& processorRef;
+    float leftPoints[maxPoints] {};  // oldest first, divided by their common peak
+    float rightPoints[maxPoints] {};
+    int pointCount = 0;
+    float correlation = 1.0f;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoMeter)
