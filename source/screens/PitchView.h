@@ -1,19 +1,80 @@
 #pragma once
 
+#include "editor/RawParameter.h"
 #include "processor/VireluneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The SCOPE screen: the pitch of the lead and the doubles over the last seconds.
-// Stand-in until it draws: an empty component of its final name, so the window's
-// layout and its tab handler are real.
-class PitchView : public juce::Component
+#include <vector>
+
+// The SCOPE screen: over the last four seconds, the pitch of the lead and of each double
+// on a 26-semitone axis around the singer's median, with the doubles' pitch deviation
+// and timing as strip charts below. Copies the engine's monitor frames into rings of
+// its own at 30 Hz and paints from them.
+class PitchView : public juce::Component,
+                  private juce::Timer
 {
 public:
-    explicit PitchView (VireluneProcessor& p) : processor (p) {}
+    static constexpr int ringSize = 1024;
+
+    explicit PitchView (VireluneProcessor& p);
+    ~PitchView() override;
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    // The colour of double index + 1 (index & 3), shared with the TAKES screen.
+    static juce::Colour voiceColour (int index);
+
+    // Where things go on a screen w by h.
+    struct Layout
+    {
+        float plotWidth = 0.0f;  // W
+        float right = 0.0f;      // R = 46 + W
+        float available = 0.0f;  // A: the height the three panels share, from y 8
+        juce::Rectangle<float> pitch, deviation, timing;
+    };
+    static Layout layoutFor (float w, float h) noexcept;
+
+    // Frames in the four seconds shown, at most a ring less one.
+    static int visibleFrames (double sampleRate, int hop) noexcept;
+
+    static float midiOf (float hz) noexcept;
+    static float pitchY (float midi, float medianMidi, juce::Rectangle<float> pitchPanel) noexcept;
+
+    // "C4" for 60, "C-1" for 0.
+    static juce::String noteLabel (int midi);
+
+    // The half-range of a strip chart for the raw value of its parameter: 40, 80 or 150.
+    static float stripRange (float rawValue) noexcept;
+
+    // Legend texts: "LEAD", "DOUBLE 1 · TUBE 47", and double 2's when two are rendered.
+    static juce::StringArray legendTexts (int voices, int mic1, int mic2);
+
+    // Curves through the newest frames + 1 values of a ring whose next slot is
+    // writeIndex, the newest on the right edge. The pitch curve lifts its pen where the
+    // ring is below 40 Hz or off the panel; a strip curve where gateHz (when given) is.
+    static juce::Path pitchCurve (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
+    static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
+                                  const Layout& layout, juce::Rectangle<float> panel, float range);
 
     VireluneProcessor& processor;
+    float leadHistory[ringSize] {};
+    float doubleHzHistory[2][ringSize] {};
+    float centsHistory[2][ringSize] {};
+    float timingHistory[2][ringSize] {};
+    int writeIndex = 0;
+    int lastMonitorCount = 0;
+    float medianMidi = 60.0f;
+    int voices = 1;
 
 private:
+    void paintStrip (juce::Graphics& g, const Layout& layout, int frames, juce::Rectangle<float> panel,
+                     const float (&rings)[2][ringSize], float range, const char* title, const char* unit, bool gated);
+    void paintLegend (juce::Graphics& g, const Layout& layout);
+
+    RawParameter pitchDepth, timingDepth, mic1, mic2;
+    std::vector<float> medianScratch;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchView)
 };

@@ -1,0 +1,350 @@
+#include "screens/PitchView.h"
+
+#include "editor/Theme.h"
+#include "engine/mic/Models.h"
+#include "processor/ParameterIds.h"
+#include "screens/ScreenSurface.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+namespace ids = virelune::ids;
+
+constexpr float plotLeft = 46.0f;
+constexpr float plotTop = 8.0f;
+constexpr float semitonesShown = 26.0f;
+constexpr float unvoicedBelowHz = 40.0f;
+constexpr int ringMask = PitchView::ringSize - 1;
+
+const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const whiteKeys = "101011010101"; // by pitch class
+
+int pitchClass (int midi) noexcept
+{
+    return ((midi % 12) + 12) % 12;
+}
+
+// Frames in four seconds of analysis hops, at most a full ring.
+int fourSecondsOfFrames (double sampleRate, int hop) noexcept
+{
+    if (hop <= 0 || ! (sampleRate > 0.0))
+        return 0;
+    return (int) std::min ((double) PitchView::ringSize, 4.0 * sampleRate / (double) hop);
+}
+
+// x of the frame n frames before the newest.
+float frameX (const PitchView::Layout& layout, int n, int frames) noexcept
+{
+    return layout.right - (float) n * layout.plotWidth / (float) std::max (1, frames);
+}
+
+// Adds a point to a curve whose pen may be up.
+void penTo (juce::Path& path, bool& penDown, juce::Point<float> point)
+{
+    if (penDown)
+        path.lineTo (point);
+    else
+        path.startNewSubPath (point);
+    penDown = true;
+}
+} // namespace
+
+PitchView::PitchView (VireluneProcessor& p)
+    : processor (p),
+      pitchDepth (p.apvts, ids::pitch),
+      timingDepth (p.apvts, ids::timing),
+      mic1 (p.apvts, ids::mic1),
+      mic2 (p.apvts, ids::mic2)
+{
+    // Frames from before the screen existed are never shown.
+    lastMonitorCount = processor.doubler.monitorCount.acquire();
+    medianScratch.reserve (ringSize);
+    startTimerHz (30);
+}
+
+PitchView::~PitchView()
+{
+    stopTimer();
+}
+
+juce::Colour PitchView::voiceColour (int index)
+{
+    static const std::array<juce::Colour, 4> colours { juce::Colour (0xfff0b548), juce::Colour (0xffc9702f),
+                                                       juce::Colour (0xffe8553d), juce::Colour (0xffb4bdd0) };
+    return colours[(size_t) (index & 3)];
+}
+
+PitchView::Layout PitchView::layoutFor (float w, float h) noexcept
+{
+    Layout layout;
+    layout.plotWidth = std::max (0.0f, std::max (0.0f, w - 24.0f) - 34.0f);
+    layout.right = plotLeft + layout.plotWidth;
+    layout.available = std::max (0.0f, h - 16.0f);
+
+    const float h1 = std::min (layout.available, 0.56f * layout.available);
+    float rest = layout.available - h1;
+    const float gap1 = std::min (rest, 6.0f);
+    rest -= gap1;
+    // Below about 46 px half the rest less 3 would go negative.
+    const float h2 = std::max (0.0f, std::min (rest, 0.5f * rest - 3.0f));
+    rest -= h2;
+    const float gap2 = std::min (rest, 6.0f);
+    rest -= gap2;
+
+    layout.pitch = { plotLeft, plotTop, layout.plotWidth, h1 };
+    layout.deviation = { plotLeft, plotTop + h1 + gap1, layout.plotWidth, h2 };
+    layout.timing = { plotLeft, layout.deviation.getY() + h2 + gap2, layout.plotWidth, rest };
+    return layout;
+}
+
+int PitchView::visibleFrames (double sampleRate, int hop) noexcept
+{
+    return std::min (ringSize - 1, fourSecondsOfFrames (sampleRate, hop));
+}
+
+float PitchView::midiOf (float hz) noexcept
+{
+    return 12.0f * std::log2 (hz / 440.0f) + 69.0f;
+}
+
+float PitchView::pitchY (float midi, float median, juce::Rectangle<float> panel) noexcept
+{
+    const float low = median - semitonesShown / 2.0f;
+    return panel.getBottom() - (midi - low) * panel.getHeight() / semitonesShown;
+}
+
+juce::String PitchView::noteLabel (int midi)
+{
+    const int octave = (midi - pitchClass (midi)) / 12 - 1;
+    return juce::String (noteNames[pitchClass (midi)]) + juce::String (octave);
+}
+
+float PitchView::stripRange (float rawValue) noexcept
+{
+    const float r = 1.3f * rawValue;
+    return r <= 28.0f ? 40.0f : r <= 60.0f ? 80.0f : 150.0f;
+}
+
+juce::StringArray PitchView::legendTexts (int rendered, int model1, int model2)
+{
+    juce::StringArray texts { "LEAD" };
+    const int models[2] = { model1, model2 };
+    for (int d = 0; d < rendered && d < 2; ++d)
+    {
+        auto text = "DOUBLE " + juce::String (d + 1);
+        if (models[d] > 0)
+            text += Theme::utf8 (" \xc2\xb7 ") + virelune::mic::modelAt (models[d]).name;
+        texts.add (text);
+    }
+    return texts;
+}
+
+juce::Path PitchView::pitchCurve (const float* ring, int next, int frames, const Layout& layout, float median)
+{
+    juce::Path path;
+    bool penDown = false;
+    for (int n = frames; n >= 0; --n)
+    {
+        const float hz = ring[(next - 1 - n) & ringMask];
+        const float y = hz >= unvoicedBelowHz ? pitchY (midiOf (hz), median, layout.pitch) : -1.0f;
+        if (! (hz >= unvoicedBelowHz) || y < layout.pitch.getY() || y > layout.pitch.getBottom())
+        {
+            penDown = false;
+            continue;
+        }
+        penTo (path, penDown, { frameX (layout, n, frames), y });
+    }
+    return path;
+}
+
+juce::Path PitchView::stripCurve (const float* ring, const float* gateHz, int next, int frames,
+                                  const Layout& layout, juce::Rectangle<float> panel, float range)
+{
+    juce::Path path;
+    bool penDown = false;
+    for (int n = frames; n >= 0; --n)
+    {
+        const int slot = (next - 1 - n) & ringMask;
+        if (gateHz != nullptr && ! (gateHz[slot] >= unvoicedBelowHz))
+        {
+            penDown = false;
+            continue;
+        }
+        const float v = juce::jlimit (-range, range, ring[slot]);
+        penTo (path, penDown, { frameX (layout, n, frames), panel.getCentreY() - v / range * panel.getHeight() / 2.0f });
+    }
+    return path;
+}
+
+void PitchView::timerCallback()
+{
+    auto& engine = processor.doubler;
+
+    const auto count = (std::uint32_t) engine.monitorCount.acquire();
+    auto start = (std::uint32_t) lastMonitorCount;
+    if (count - start > (std::uint32_t) ringSize)
+        start = count - (std::uint32_t) (ringSize / 2); // starved or run away: the newest half only
+
+    for (auto index = start; index != count; ++index)
+    {
+        const auto& frame = engine.monitor[index & (std::uint32_t) ringMask];
+        leadHistory[writeIndex] = frame.leadHz.load();
+        for (int d = 0; d < 2; ++d)
+        {
+            doubleHzHistory[d][writeIndex] = frame.doubleHz[d].load();
+            centsHistory[d][writeIndex] = frame.pitchCents[d].load();
+            timingHistory[d][writeIndex] = frame.timingMs[d].load();
+        }
+        writeIndex = (writeIndex + 1) & ringMask;
+    }
+    lastMonitorCount = (int) count;
+    voices = juce::jlimit (1, 2, (int) engine.monitorVoices.load());
+
+    // The axis follows the upper median of the voiced lead frames of the last four seconds.
+    const int window = fourSecondsOfFrames (engine.sampleRate.load(), engine.analysisHop.load());
+    medianScratch.clear();
+    for (int n = 0; n < window; ++n)
+    {
+        const float hz = leadHistory[(writeIndex - 1 - n) & ringMask];
+        if (hz > unvoicedBelowHz)
+            medianScratch.push_back (midiOf (hz));
+    }
+    if (! medianScratch.empty())
+    {
+        const auto middle = medianScratch.begin() + (std::ptrdiff_t) (medianScratch.size() / 2);
+        std::nth_element (medianScratch.begin(), middle, medianScratch.end());
+        medianMidi += 0.08f * (*middle - medianMidi);
+    }
+
+    repaint();
+}
+
+void PitchView::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto layout = layoutFor (w, h);
+    const auto& engine = processor.doubler;
+    const int frames = visibleFrames (engine.sampleRate.load(), engine.analysisHop.load());
+    const float W = layout.plotWidth;
+
+    ScreenSurface::paintBackground (g, w, h);
+
+    // Semitone grid, C E G labelled.
+    g.setFont (Theme::mono (10.0f, false));
+    const float low = medianMidi - semitonesShown / 2.0f;
+    for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown); ++m)
+    {
+        const int c = pitchClass (m);
+        const float y = pitchY ((float) m, medianMidi, layout.pitch);
+        if (W > 0.0f)
+        {
+            g.setColour (juce::Colour (c == 0 ? 0xe62a3656 : whiteKeys[c] == '1' ? 0x592a3656 : 0x262a3656));
+            g.fillRect (juce::Rectangle<float> (plotLeft, (float) (int) y, W, 1.0f));
+        }
+        if (c == 0 || c == 4 || c == 7)
+        {
+            g.setColour (c == 0 ? juce::Colour (0xe6f0b548) : Theme::texteFaible);
+            g.drawText (noteLabel (m), juce::Rectangle<float> (10.0f, y - 6.0f, 30.0f, 12.0f),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    // One line a second.
+    if (layout.available > 0.0f)
+    {
+        g.setColour (juce::Colour (0x592a3656));
+        for (int k = 1; k <= 3; ++k)
+            g.fillRect (juce::Rectangle<float> ((float) (int) (layout.right - (float) k * W / 4.0f), plotTop, 1.0f, layout.available));
+    }
+
+    // The doubles under the lead, double 2 under double 1.
+    const juce::PathStrokeType round (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    for (int d = voices - 1; d >= 0; --d)
+    {
+        g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0xd9));
+        g.strokePath (pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianMidi), round);
+    }
+    const auto lead = pitchCurve (leadHistory, writeIndex, frames, layout, medianMidi);
+    g.setColour (Theme::texte.withAlpha ((juce::uint8) 0x2e));
+    g.strokePath (lead, juce::PathStrokeType (3.5f * 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (Theme::texte);
+    g.strokePath (lead, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    paintStrip (g, layout, frames, layout.deviation, centsHistory, stripRange (pitchDepth.load()), "PITCH DEVIATION", "CT", true);
+    paintStrip (g, layout, frames, layout.timing, timingHistory, stripRange (timingDepth.load()), "TIMING", "MS", false);
+    paintLegend (g, layout);
+
+    ScreenSurface::paintScanlinesAndGloss (g, w, h);
+    ScreenSurface::paintTopShadow (g, w);
+}
+
+void PitchView::paintStrip (juce::Graphics& g, const Layout& layout, int frames, juce::Rectangle<float> panel,
+                            const float (&rings)[2][ringSize], float range, const char* title, const char* unit, bool gated)
+{
+    g.setColour (juce::Colour (0x40000000));
+    g.fillRect (panel);
+    if (panel.getWidth() > 0.0f)
+    {
+        const auto line = [&] (float y, juce::uint32 argb)
+        {
+            g.setColour (juce::Colour (argb));
+            g.fillRect (juce::Rectangle<float> (panel.getX(), (float) (int) y, panel.getWidth(), 1.0f));
+        };
+        line (panel.getBottom(), 0x592a3656);
+        line (panel.getCentreY(), 0xe62a3656);
+        line (panel.getY(), 0x592a3656);
+    }
+
+    g.setFont (Theme::mono (10.0f, false));
+    g.setColour (Theme::texteFaible);
+    const auto whole = juce::String ((int) range);
+    const auto right = juce::Justification::centredRight;
+    g.drawText ("+" + whole, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getY() - 1.0f, 30.0f, 11.0f), right, true);
+    g.drawText ("-" + whole, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getBottom() - 10.0f, 30.0f, 11.0f), right, true);
+    g.drawText (unit, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getCentreY() - 5.0f, 30.0f, 11.0f), right, true);
+
+    for (int d = 0; d < voices; ++d)
+    {
+        const auto path = stripCurve (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, frames, layout, panel, range);
+        g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0x40));
+        g.strokePath (path, juce::PathStrokeType (4.0f));
+        g.setColour (voiceColour (d));
+        g.strokePath (path, juce::PathStrokeType (1.4f));
+    }
+
+    g.setFont (Theme::mono (10.0f, true));
+    g.setColour (juce::Colour (0xd9b4bdd0));
+    g.drawText (title, juce::Rectangle<float> (panel.getX() + 6.0f, panel.getY() + 2.0f,
+                                               std::max (0.0f, panel.getWidth() - 12.0f),
+                                               std::max (0.0f, panel.getHeight() - 4.0f)),
+                juce::Justification::topLeft, true);
+}
+
+void PitchView::paintLegend (juce::Graphics& g, const Layout& layout)
+{
+    const auto texts = legendTexts (voices, mic1.index (0, virelune::mic::modelCount - 1),
+                                    mic2.index (0, virelune::mic::modelCount - 1));
+
+    float size = 10.0f;
+    float total = 54.0f;
+    for (const auto& text : texts)
+        total += Theme::textWidth (Theme::mono (size, true), text) + 36.0f;
+    if (total > layout.right - 140.0f)
+        size = 9.0f;
+    const auto font = Theme::mono (size, true);
+
+    float x = 54.0f;
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        g.setColour (i == 0 ? Theme::texte : voiceColour (i - 1));
+        g.fillRoundedRectangle (x, 15.0f, 14.0f, 3.0f, 1.5f);
+        g.setFont (font);
+        g.setColour (juce::Colour (0xe6b4bdd0));
+        g.drawText (texts[i], juce::Rectangle<float> (x + 18.0f, 10.0f, 200.0f, 13.0f), juce::Justification::centredLeft, true);
+        x += Theme::textWidth (font, texts[i]) + 36.0f;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The glass of the screens behind the tabs: what every screen paints under its content
+// and over it.
+namespace ScreenSurface
+{
+
+// The dark rounded background with its faint brass glow from the top centre.
+void paintBackground (juce::Graphics& g, float w, float h);
+
+// Scanlines every 3 px and the gloss over the left part.
+void paintScanlinesAndGloss (juce::Graphics& g, float w, float h);
+
+// The shadow the frame casts over the top 14 px.
+void paintTopShadow (juce::Graphics& g, float w);
+
+} // namespace ScreenSurface

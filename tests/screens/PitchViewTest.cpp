@@ -1,0 +1,222 @@
+// The SCOPE screen: its axes, how it copies the engine's monitor frames, its curves
+// and its legend.
+#include "editor/Theme.h"
+#include "plugin_support/ParameterAccess.h"
+#include "plugin_support/PlayingVoice.h"
+#include "plugin_support/Pictures.h"
+#include "processor/ParameterIds.h"
+#include "screens/PitchView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+namespace ids = virelune::ids;
+using testplugin::near;
+
+// The size the window gives every screen.
+constexpr int width = 1302;
+constexpr int height = 236;
+
+// How many separate strokes a path holds.
+int subPaths (const juce::Path& path)
+{
+    int count = 0;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            ++count;
+    return count;
+}
+
+// Writes monitor frames as the engine does, each filled by `fill` from its frame number.
+template <typename Fill>
+void writeFrames (virelune::Doubler& engine, int first, int count, Fill fill)
+{
+    for (int n = first; n < first + count; ++n)
+        fill (engine.monitor[n & (virelune::Doubler::monitorSize - 1)], n);
+    engine.monitorCount.publish (first + count);
+}
+
+TEST (PitchView, FourSecondsOfFrames)
+{
+    EXPECT_EQ (PitchView::visibleFrames (48000.0, 256), 750);
+    EXPECT_EQ (PitchView::visibleFrames (44100.0, 256), 689);
+    EXPECT_EQ (PitchView::visibleFrames (96000.0, 256), 1023); // a ring's worth at most
+    EXPECT_EQ (PitchView::visibleFrames (48000.0, 0), 0);
+}
+
+TEST (PitchView, PitchAxisAroundTheMedian)
+{
+    const auto layout = PitchView::layoutFor ((float) width, (float) height);
+    EXPECT_NEAR (PitchView::pitchY (60.0f, 60.0f, layout.pitch), 69.6f, 1e-3f);
+    EXPECT_NEAR (PitchView::pitchY (69.0f, 60.0f, layout.pitch), 26.95f, 0.005f);
+    // 26 semitones fill the panel.
+    EXPECT_NEAR (PitchView::pitchY (47.0f, 60.0f, layout.pitch), layout.pitch.getBottom(), 1e-3f);
+    EXPECT_NEAR (PitchView::pitchY (73.0f, 60.0f, layout.pitch), layout.pitch.getY(), 1e-3f);
+
+    EXPECT_FLOAT_EQ (PitchView::midiOf (440.0f), 69.0f);
+    EXPECT_EQ (PitchView::noteLabel (60), "C4");
+    EXPECT_EQ (PitchView::noteLabel (72), "C5");
+    EXPECT_EQ (PitchView::noteLabel (64), "E4");
+    EXPECT_EQ (PitchView::noteLabel (0), "C-1");
+}
+
+TEST (PitchView, PanelsShareTheHeight)
+{
+    const auto layout = PitchView::layoutFor ((float) width, (float) height);
+    EXPECT_FLOAT_EQ (layout.plotWidth, 1244.0f);
+    EXPECT_FLOAT_EQ (layout.right, 1290.0f);
+    EXPECT_FLOAT_EQ (layout.deviation.getHeight(), layout.timing.getHeight());
+    EXPECT_FLOAT_EQ (layout.timing.getY() - layout.deviation.getBottom(), 6.0f);
+    EXPECT_FLOAT_EQ (layout.timing.getBottom(), (float) height - 8.0f);
+
+    // Down to nothing, no panel turns upside down or leaves the screen.
+    for (int h = 0; h <= 60; ++h)
+    {
+        SCOPED_TRACE (h);
+        const auto small = PitchView::layoutFor ((float) width, (float) h);
+        for (const auto& panel : { small.pitch, small.deviation, small.timing })
+        {
+            EXPECT_GE (panel.getHeight(), 0.0f);
+            EXPECT_LE (panel.getBottom(), std::max (8.0f, (float) h - 8.0f) + 1e-4f);
+        }
+    }
+}
+
+TEST (PitchView, StripRangeFollowsTheDepth)
+{
+    const std::pair<float, float> cases[] = { { 20.0f, 40.0f }, { 21.6f, 80.0f }, { 30.0f, 80.0f },
+                                              { 46.2f, 150.0f }, { 0.0f, 40.0f }, { 100.0f, 150.0f } };
+    for (const auto& [raw, range] : cases)
+        EXPECT_FLOAT_EQ (PitchView::stripRange (raw), range) << raw;
+}
+
+TEST (PitchView, CopiesNewFramesAndBoundsAStarvedGap)
+{
+    VireluneProcessor processor;
+    auto& engine = processor.doubler;
+    // Frames from before the screen opened are never shown.
+    writeFrames (engine, 0, 100, [] (auto& frame, int) { frame.leadHz.store (100.0f); });
+    PitchView view (processor);
+    EXPECT_EQ (view.lastMonitorCount, 100);
+
+    writeFrames (engine, 100, 10, [] (auto& frame, int n) { frame.leadHz.store ((float) n); frame.timingMs[1].store (-(float) n); });
+    view.timerCallback();
+    EXPECT_EQ (view.writeIndex, 10);
+    EXPECT_FLOAT_EQ (view.leadHistory[0], 100.0f);
+    EXPECT_FLOAT_EQ (view.leadHistory[9], 109.0f);
+    EXPECT_FLOAT_EQ (view.timingHistory[1][9], -109.0f);
+
+    // More than a ring behind: only the newest 512 frames, after what was there.
+    writeFrames (engine, 110, 2000, [] (auto& frame, int n) { frame.leadHz.store ((float) n); });
+    view.timerCallback();
+    EXPECT_EQ (view.writeIndex, 10 + 512);
+    EXPECT_FLOAT_EQ (view.leadHistory[10], 2110.0f - 512.0f);
+    EXPECT_FLOAT_EQ (view.leadHistory[521], 2109.0f);
+    EXPECT_FLOAT_EQ (view.leadHistory[9], 109.0f);
+    EXPECT_EQ (view.lastMonitorCount, 2110);
+}
+
+TEST (PitchView, MedianFollowsTheVoice)
+{
+    VireluneProcessor processor;
+    PitchView view (processor);
+    writeFrames (processor.doubler, 0, 300, [] (auto& frame, int n) { frame.leadHz.store (n % 3 == 0 ? 0.0f : 440.0f); });
+    view.timerCallback();
+    EXPECT_NEAR (view.medianMidi, 60.0f + 0.08f * 9.0f, 1e-4f);
+    view.timerCallback();
+    EXPECT_NEAR (view.medianMidi, 60.72f + 0.08f * (69.0f - 60.72f), 1e-4f);
+
+    // Unvoiced frames alone leave it where it is.
+    writeFrames (processor.doubler, 300, 1024, [] (auto& frame, int) { frame.leadHz.store (0.0f); });
+    const float before = view.medianMidi;
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.medianMidi, before);
+}
+
+TEST (PitchView, UnvoicedDoubleBreaksItsDeviationNotItsTiming)
+{
+    VireluneProcessor processor;
+    PitchView view (processor);
+    view.setSize (width, height);
+    // Double 1 sings 220 Hz with +30 cents and 20 ms early, unvoiced for 100 frames in the middle.
+    writeFrames (processor.doubler, 0, 750, [] (auto& frame, int n) {
+        const bool voiced = n < 300 || n >= 400;
+        frame.leadHz.store (220.0f);
+        frame.doubleHz[0].store (voiced ? 222.0f : 0.0f);
+        frame.pitchCents[0].store (30.0f);
+        frame.timingMs[0].store (20.0f);
+    });
+    view.timerCallback();
+
+    const auto layout = PitchView::layoutFor ((float) width, (float) height);
+    const int frames = PitchView::visibleFrames (48000.0, 256);
+    EXPECT_EQ (subPaths (PitchView::stripCurve (view.centsHistory[0], view.doubleHzHistory[0], view.writeIndex, frames,
+                                                layout, layout.deviation, 40.0f)), 2);
+    EXPECT_EQ (subPaths (PitchView::stripCurve (view.timingHistory[0], nullptr, view.writeIndex, frames,
+                                                layout, layout.timing, 40.0f)), 1);
+    EXPECT_EQ (subPaths (PitchView::pitchCurve (view.doubleHzHistory[0], view.writeIndex, frames, layout, view.medianMidi)), 2);
+
+    // On screen: in the middle of the gap the deviation strip shows no brass, the timing strip does.
+    const auto picture = testplugin::paintPicture (view, "scope-unvoiced-double", 2.0f);
+    const float gapX = layout.right - 400.0f * layout.plotWidth / (float) frames; // frame 349 of 750
+    const auto isBrass = [] (juce::Colour p) { return near (p, Theme::laiton, 40); };
+    const auto column = [&] (juce::Rectangle<float> panel) { return juce::Rectangle<float> (gapX - 2.0f, panel.getY(), 4.0f, panel.getHeight()); };
+    EXPECT_EQ (picture.count (column (layout.deviation), isBrass), 0);
+    EXPECT_GT (picture.count (column (layout.timing), isBrass), 0);
+}
+
+TEST (PitchView, LegendNamesTheDoublesAndTheirModels)
+{
+    EXPECT_EQ (PitchView::legendTexts (1, 0, 2).joinIntoString ("|"), "LEAD|DOUBLE 1");
+    EXPECT_EQ (PitchView::legendTexts (2, 1, 2).joinIntoString ("|"),
+               Theme::utf8 ("LEAD|DOUBLE 1 \xc2\xb7 TUBE 47|DOUBLE 2 \xc2\xb7 FET 87"));
+
+    EXPECT_EQ (PitchView::voiceColour (0), Theme::laiton);
+    EXPECT_EQ (PitchView::voiceColour (1), Theme::cuivre);
+    EXPECT_EQ (PitchView::voiceColour (2), Theme::corail);
+    EXPECT_EQ (PitchView::voiceColour (3), juce::Colour (0xffb4bdd0));
+    EXPECT_EQ (PitchView::voiceColour (5), Theme::cuivre);
+}
+
+TEST (PitchView, ValuesThatAreNotNumbersReadAsTheDefaults)
+{
+    VireluneProcessor processor;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto* id : { ids::mic1, ids::mic2, ids::pitch, ids::timing })
+        processor.apvts.getRawParameterValue (id)->store (nan);
+    PitchView view (processor);
+    view.setSize (width, height);
+    view.timerCallback();
+    testplugin::paintPicture (view, "scope-nan-parameters", 1.0f);
+}
+
+TEST (PitchView, PictureWithAVoicePlaying)
+{
+    testplugin::ProcessorRig rig;
+    testplugin::VoicePlayer voice (rig);
+    PitchView view (*rig.processor);
+    view.setSize (width, height);
+    // As the editor does while the song plays: a tick every 1/30 s.
+    for (int tick = 0; tick < 126; ++tick)
+    {
+        voice.play (1.0 / 30.0);
+        view.timerCallback();
+    }
+    EXPECT_GT (view.medianMidi, PitchView::midiOf (196.0f));
+    EXPECT_LT (view.medianMidi, PitchView::midiOf (262.0f));
+    EXPECT_EQ (view.voices, 2);
+
+    const auto picture = testplugin::paintPicture (view, "scope-voice", 2.0f);
+    const auto layout = PitchView::layoutFor ((float) width, (float) height);
+    // The lead's cream curve and the doubles' colours show in the pitch panel.
+    const auto pitchPanel = layout.pitch;
+    EXPECT_GT (picture.count (pitchPanel, [] (juce::Colour p) { return near (p, Theme::texte, 30); }), 200);
+    EXPECT_GT (picture.count (layout.timing, [] (juce::Colour p) { return near (p, Theme::laiton, 40); }), 50);
+    EXPECT_GT (picture.count (layout.timing, [] (juce::Colour p) { return near (p, Theme::cuivre, 40); }), 50);
+}
+
+} // namespace
