@@ -4,16 +4,88 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The EQ screen: the spectra of the voice and the doubles, with the band of the doubles' EQ.
-// Stand-in until it draws: an empty component of its final name, so the window's
-// layout and its tab handler are real.
-class EqView : public juce::Component
+// The EQ screen, "DOUBLES EQ + FILTERS": the spectra of the dry voice and of the doubles
+// bus over 20 Hz to 20 kHz, the response of the bus EQ and filters, and the EQ band,
+// whose edges drag sideways and whose inside drags the gain up and down.
+class EqView : public juce::Component,
+               private juce::Timer
 {
 public:
-    explicit EqView (VireluneProcessor& p) : processor (p) {}
+    static constexpr int bandCount = 192;
+    static constexpr float floorDb = -140.0f;
+    // Host blocks can be longer than a timer tick: the curves hold this long without a
+    // new spectrum before they sink.
+    static constexpr double holdMs = 150.0;
+
+    explicit EqView (VireluneProcessor& p);
+    ~EqView() override;
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    // One tick of the displays at a time in milliseconds.
+    void refresh (double nowMs);
+
+    // The plot of a screen w by h and its axes.
+    struct Geometry
+    {
+        float w = 0.0f, h = 0.0f;
+        float plotWidth = 0.0f, plotHeight = 0.0f; // W, H
+        float bottom = 8.0f, right = 40.0f, centreY = 8.0f;
+
+        float x (double hz) const noexcept;
+        float levelY (float db) const noexcept;    // response and gain: +-18 dB
+        float spectrumY (float db) const noexcept; // -96 dB to 0 dB
+        float bandX (int band) const noexcept;
+        bool empty() const noexcept { return plotWidth <= 0.0f || plotHeight <= 0.0f; }
+    };
+    static Geometry geometryFor (float w, float h) noexcept;
+
+    static float bandFrequency (int band) noexcept;
+    static float tiltDb (int band) noexcept;
+
+    // Where a display moves in one tick towards its target: quickly up, slowly down.
+    static float stepTowards (float display, float target) noexcept;
+
+    // The display of one band in dB over a running sum of its neighbours' powers.
+    static void smooth (const float (&values)[bandCount], float (&out)[bandCount]) noexcept;
+
+    enum class Target { none, low, high, gain };
+    // What a press at x takes: an edge within 10 px (the nearer; a tie takes the high
+    // one), else the gain strictly inside the band.
+    static Target targetAt (float mouseX, float lowX, float highX) noexcept;
+    // The cursor's zones are narrower: 8 px around an edge.
+    static juce::MouseCursor::StandardCursorType cursorAt (float mouseX, float lowX, float highX) noexcept;
+
+    // The gain for a mouse y: 0.1 dB steps, -12..+12 dB.
+    static float gainAt (float mouseY, const Geometry& geometry) noexcept;
+    // The edge frequency for a mouse x: 20 Hz left of the plot, 20 kHz right of it.
+    static float edgeFrequencyAt (float mouseX, const Geometry& geometry) noexcept;
+
+    // "+3.5 DB", "0.0 DB", "-2.0 DB".
+    static juce::String gainText (float db);
+    // Right of the title: the top right corner belongs to the screen tabs.
+    static juce::Rectangle<float> gainReadoutArea() noexcept { return { 240.0f, 11.0f, 86.0f, 14.0f }; }
 
     VireluneProcessor& processor;
+    float leadDisplay[bandCount];
+    float doublesDisplay[bandCount];
+    int lastSpectrumCount = -1;
+    juce::RangedAudioParameter* eqLow = nullptr;
+    juce::RangedAudioParameter* eqHigh = nullptr;
+    juce::RangedAudioParameter* eqGain = nullptr;
+    juce::RangedAudioParameter* dragging = nullptr;
 
 private:
+    void drag (juce::Point<float> mouse);
+    float edgeX (const juce::RangedAudioParameter* edge) const;
+
+    double lastFreshMs = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)
 };

@@ -1,0 +1,395 @@
+#include "screens/EqView.h"
+
+#include "editor/RawParameter.h"
+#include "editor/Theme.h"
+#include "processor/ParameterIds.h"
+#include "screens/ScreenSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+namespace ids = virelune::ids;
+
+constexpr float plotLeft = 40.0f;
+constexpr float plotTop = 8.0f;
+constexpr float lnThousand = 6.9077554f;
+constexpr float edgeRatio = 1.2f;
+
+// A value from the engine, tilted, as a display target: anything that is not a
+// plausible level (a NaN too) is the floor.
+float targetOf (float engineDb, float tilt) noexcept
+{
+    const float target = engineDb + tilt;
+    return target > -200.0f && target < 60.0f ? target : EqView::floorDb;
+}
+
+void strokeCurve (juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+} // namespace
+
+EqView::EqView (VireluneProcessor& p)
+    : processor (p),
+      eqLow (p.apvts.getParameter (ids::eqlow)),
+      eqHigh (p.apvts.getParameter (ids::eqhigh)),
+      eqGain (p.apvts.getParameter (ids::eqgain))
+{
+    std::fill (std::begin (leadDisplay), std::end (leadDisplay), floorDb);
+    std::fill (std::begin (doublesDisplay), std::end (doublesDisplay), floorDb);
+    startTimerHz (30);
+}
+
+EqView::~EqView()
+{
+    stopTimer();
+    // Closed in the middle of a drag: the host must not stay in its touch state.
+    if (dragging != nullptr)
+        dragging->endChangeGesture();
+}
+
+// ---- geometry ----
+
+float EqView::Geometry::x (double hz) const noexcept
+{
+    return plotLeft + (float) std::log (hz / 20.0) / lnThousand * plotWidth;
+}
+
+float EqView::Geometry::levelY (float db) const noexcept
+{
+    return centreY - juce::jlimit (-18.0f, 18.0f, db) * (plotHeight / 2.0f) / 18.0f;
+}
+
+float EqView::Geometry::spectrumY (float db) const noexcept
+{
+    return bottom - juce::jlimit (0.0f, 1.0f, (db + 96.0f) / 96.0f) * plotHeight;
+}
+
+float EqView::Geometry::bandX (int band) const noexcept
+{
+    return plotLeft + (float) band * plotWidth / (float) (bandCount - 1);
+}
+
+EqView::Geometry EqView::geometryFor (float w, float h) noexcept
+{
+    Geometry geometry;
+    geometry.w = w;
+    geometry.h = h;
+    geometry.plotWidth = std::max (0.0f, std::max (0.0f, w - 20.0f) - 30.0f);
+    geometry.plotHeight = std::max (0.0f, std::max (0.0f, h - 16.0f) - 16.0f);
+    geometry.bottom = plotTop + geometry.plotHeight;
+    geometry.right = plotLeft + geometry.plotWidth;
+    geometry.centreY = plotTop + geometry.plotHeight / 2.0f;
+    return geometry;
+}
+
+float EqView::bandFrequency (int band) noexcept
+{
+    return 20.0f * std::pow (1000.0f, (float) band / (float) (bandCount - 1));
+}
+
+float EqView::tiltDb (int band) noexcept
+{
+    // +3 dB an octave around 1 kHz, so that a voice's falling spectrum reads flatter.
+    return 3.0f * std::log2 (bandFrequency (band) / 1000.0f);
+}
+
+// ---- the displays ----
+
+float EqView::stepTowards (float display, float target) noexcept
+{
+    return target > display ? 0.5f * display + 0.5f * target : 0.88f * display + 0.12f * target;
+}
+
+void EqView::smooth (const float (&values)[bandCount], float (&out)[bandCount]) noexcept
+{
+    float power[bandCount];
+    for (int k = 0; k < bandCount; ++k)
+        power[k] = std::isfinite (values[k]) ? std::pow (10.0f, values[k] / 10.0f) : 0.0f;
+
+    static constexpr float weights[9] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f };
+    for (int k = 0; k < bandCount; ++k)
+    {
+        float sum = 0.0f;
+        for (int j = -4; j <= 4; ++j)
+            sum += weights[j + 4] * power[juce::jlimit (0, bandCount - 1, k + j)];
+        out[k] = 10.0f * std::log10 (sum / 25.0f + 1.0e-14f);
+    }
+}
+
+void EqView::timerCallback()
+{
+    refresh (juce::Time::getMillisecondCounterHiRes());
+}
+
+void EqView::refresh (double nowMs)
+{
+    const auto& engine = processor.doubler;
+    const int count = engine.spectrumCount.acquire();
+    const bool fresh = count != lastSpectrumCount;
+    lastSpectrumCount = count;
+
+    if (fresh)
+        lastFreshMs = nowMs;
+
+    // A tick without a new spectrum soon after one is a gap between long host blocks,
+    // not the end of the audio: the curves hold.
+    if (fresh || nowMs - lastFreshMs >= holdMs)
+    {
+        for (int k = 0; k < bandCount; ++k)
+        {
+            const float tilt = tiltDb (k);
+            const float lead = fresh ? engine.leadSpectrum[k].load() : floorDb;
+            const float doubles = fresh ? engine.doublesSpectrum[k].load() : floorDb;
+            leadDisplay[k] = stepTowards (leadDisplay[k], targetOf (lead, tilt));
+            doublesDisplay[k] = stepTowards (doublesDisplay[k], targetOf (doubles, tilt));
+        }
+    }
+    repaint(); // the response follows the parameters too
+}
+
+// ---- mouse ----
+
+EqView::Target EqView::targetAt (float mouseX, float lowX, float highX) noexcept
+{
+    const float toLow = std::abs (mouseX - lowX);
+    const float toHigh = std::abs (mouseX - highX);
+    if (std::min (toLow, toHigh) < 10.0f)
+        return toHigh > toLow ? Target::low : Target::high;
+    if (lowX < mouseX && mouseX < highX)
+        return Target::gain;
+    return Target::none;
+}
+
+juce::MouseCursor::StandardCursorType EqView::cursorAt (float mouseX, float lowX, float highX) noexcept
+{
+    if (std::abs (mouseX - lowX) < 8.0f || std::abs (mouseX - highX) < 8.0f)
+        return juce::MouseCursor::LeftRightResizeCursor;
+    if (lowX < mouseX && mouseX < highX)
+        return juce::MouseCursor::UpDownResizeCursor;
+    return juce::MouseCursor::NormalCursor;
+}
+
+float EqView::gainAt (float mouseY, const Geometry& geometry) noexcept
+{
+    const float db = (geometry.centreY - mouseY) / (geometry.plotHeight / 2.0f) * 18.0f;
+    return juce::jlimit (-12.0f, 12.0f, std::round (db * 10.0f) / 10.0f);
+}
+
+float EqView::edgeFrequencyAt (float mouseX, const Geometry& geometry) noexcept
+{
+    const float t = (mouseX - plotLeft) / geometry.plotWidth;
+    return t < 0.0f ? 20.0f : 20.0f * std::pow (1000.0f, std::min (1.0f, t));
+}
+
+juce::String EqView::gainText (float db)
+{
+    return (db > 0.0f ? "+" : "") + juce::String (db, 1) + " DB";
+}
+
+float EqView::edgeX (const juce::RangedAudioParameter* edge) const
+{
+    return geometryFor ((float) getWidth(), (float) getHeight()).x (currentValue (*edge));
+}
+
+void EqView::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (cursorAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)));
+}
+
+void EqView::mouseDown (const juce::MouseEvent& e)
+{
+    if (dragging != nullptr) // a press without the release of the one before
+        dragging->endChangeGesture();
+    dragging = nullptr;
+    switch (targetAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)))
+    {
+        case Target::low:  dragging = eqLow; break;
+        case Target::high: dragging = eqHigh; break;
+        case Target::gain: dragging = eqGain; break;
+        case Target::none: return;
+    }
+    dragging->beginChangeGesture();
+    drag (e.position);
+}
+
+void EqView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragging != nullptr)
+        drag (e.position);
+}
+
+void EqView::drag (juce::Point<float> mouse)
+{
+    const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
+    if (geometry.empty())
+        return; // no plot to measure the mouse against
+
+    float value = 0.0f;
+    if (dragging == eqGain)
+        value = gainAt (mouse.y, geometry);
+    else if (dragging == eqLow)
+        value = std::min (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqHigh) / edgeRatio);
+    else
+        value = std::max (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqLow) * edgeRatio);
+
+    dragging->setValueNotifyingHost (dragging->convertTo0to1 (value));
+    repaint();
+}
+
+void EqView::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging != nullptr)
+        dragging->endChangeGesture();
+    dragging = nullptr;
+    repaint();
+}
+
+void EqView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const float x = e.position.x;
+    if (! (edgeX (eqLow) < x && x < edgeX (eqHigh)))
+        return;
+
+    // The second press of a double-click has already opened the gain's gesture: the
+    // reset belongs to it, so the host sees one gesture, closed on the release.
+    if (dragging == eqGain)
+        eqGain->setValueNotifyingHost (eqGain->convertTo0to1 (0.0f));
+    else
+        setAsGesture (*eqGain, 0.0f);
+    repaint();
+}
+
+// ---- paint ----
+
+void EqView::paint (juce::Graphics& g)
+{
+    const auto params = processor.readParameters (false);
+    const double rate = processor.doubler.sampleRate.load();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto geo = geometryFor (w, h);
+    const float W = geo.plotWidth, H = geo.plotHeight, B = geo.bottom, R = geo.right;
+
+    ScreenSurface::paintBackground (g, w, h);
+
+    // Frequency grid.
+    g.setFont (Theme::mono (10.0f, false));
+    for (const int hz : { 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
+    {
+        const float x = geo.x (hz);
+        if (H > 0.0f)
+        {
+            g.setColour (Theme::grille.withAlpha ((juce::uint8) 0x8c));
+            g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (x), plotTop, 1.0f, H));
+        }
+        g.setColour (Theme::texteFaible);
+        g.drawText (hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "K",
+                    juce::Rectangle<float> (x - 20.0f, B + 2.0f, 40.0f, 14.0f), juce::Justification::centred, true);
+    }
+
+    // Level grid.
+    for (const int db : { -12, -6, 0, 6, 12 })
+    {
+        const float y = geo.levelY ((float) db);
+        if (W > 0.0f)
+        {
+            g.setColour (Theme::grille.withAlpha ((juce::uint8) (db == 0 ? 0xe6 : 0x66)));
+            g.fillRect (juce::Rectangle<float> (plotLeft, (float) juce::roundToInt (y), W, 1.0f));
+        }
+        g.setColour (juce::Colour (0xa6f0b548));
+        g.drawText ((db > 0 ? "+" : "") + juce::String (db), juce::Rectangle<float> (plotLeft - 28.0f, y - 7.0f, 24.0f, 14.0f),
+                    juce::Justification::centredRight, true);
+    }
+
+    // The band, at least as wide as the engine designs it.
+    const float lo = currentValue (*eqLow);
+    const float hi = std::max (1.1f * lo, currentValue (*eqHigh));
+    g.setColour (juce::Colour (0x14f0b548));
+    g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
+
+    float leadSmooth[bandCount], doublesSmooth[bandCount];
+    smooth (leadDisplay, leadSmooth);
+    smooth (doublesDisplay, doublesSmooth);
+
+    juce::Path doublesLine, leadLine, response;
+    for (int k = 0; k < bandCount; ++k)
+    {
+        const float x = geo.bandX (k);
+        const juce::Point<float> doublesPoint (x, geo.spectrumY (doublesSmooth[k]));
+        const juce::Point<float> leadPoint (x, geo.spectrumY (leadSmooth[k]));
+        const juce::Point<float> responsePoint (x, geo.levelY (virelune::Doubler::fxResponseDb (params, rate, bandFrequency (k))));
+        if (k == 0)
+        {
+            doublesLine.startNewSubPath (doublesPoint);
+            leadLine.startNewSubPath (leadPoint);
+            response.startNewSubPath (responsePoint);
+        }
+        else
+        {
+            doublesLine.lineTo (doublesPoint);
+            leadLine.lineTo (leadPoint);
+            response.lineTo (responsePoint);
+        }
+    }
+
+    juce::Path doublesArea;
+    doublesArea.startNewSubPath (plotLeft, B);
+    for (int k = 0; k < bandCount; ++k)
+        doublesArea.lineTo (geo.bandX (k), geo.spectrumY (doublesSmooth[k]));
+    doublesArea.lineTo (R, B);
+    doublesArea.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * H,
+                                             juce::Colour (0x05f0b548), 0.0f, B, false));
+    g.fillPath (doublesArea);
+    strokeCurve (g, doublesLine, 3.0f, juce::Colour (0x40f0b548));
+    strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
+    strokeCurve (g, leadLine, 1.0f, juce::Colour (0x8cf4efe4));
+
+    auto responseArea = response;
+    responseArea.lineTo (R, geo.centreY);
+    responseArea.lineTo (plotLeft, geo.centreY);
+    responseArea.closeSubPath();
+    g.setColour (juce::Colour (0x33c9702f));
+    g.fillPath (responseArea);
+    strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
+    strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
+
+    // Edge handles.
+    for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, lo }, { eqHigh, hi } })
+    {
+        const bool held = dragging == edge;
+        const float x = geo.x (hz);
+        g.setColour (held ? Theme::cuivre : Theme::cuivre.withAlpha ((juce::uint8) 0xbf));
+        g.drawLine (x, plotTop, x, B, held ? 2.0f : 1.0f);
+        juce::Path handle;
+        handle.addTriangle (x - 6.0f, B, x + 6.0f, B, x, B - 9.0f);
+        g.fillPath (handle);
+    }
+
+    const auto font = Theme::mono (10.5f, false);
+    g.setFont (font);
+    g.setColour (juce::Colour (0xd9b4bdd0));
+    g.drawText ("DOUBLES EQ + FILTERS", juce::Rectangle<float> (46.0f, 11.0f, 190.0f, 14.0f), juce::Justification::centredLeft, true);
+
+    float x = 46.0f;
+    for (const auto& [text, colour] : { std::pair<const char*, juce::Colour> { "LEAD", juce::Colour (0xccf4efe4) },
+                                        { "DOUBLES", Theme::laiton }, { "EQ", Theme::corail } })
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (x, B - 14.0f, 12.0f, 3.0f, 1.5f);
+        g.setColour (juce::Colour (0xe6b4bdd0));
+        g.drawText (text, juce::Rectangle<float> (x + 16.0f, B - 19.0f, 80.0f, 13.0f), juce::Justification::centredLeft, true);
+        x += Theme::textWidth (font, text) + 30.0f;
+    }
+
+    g.setFont (Theme::mono (11.0f, true));
+    g.setColour (Theme::laiton);
+    g.drawText (gainText (params.eqgain), gainReadoutArea(), juce::Justification::centredLeft, true);
+
+    ScreenSurface::paintScanlinesAndGloss (g, w, h);
+    ScreenSurface::paintTopShadow (g, w);
+}
