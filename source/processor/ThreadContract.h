@@ -13,8 +13,14 @@
 //   host's own thread for those), prepareToPlay (while no block runs), and the LEARN
 //   watch timer that notices the end of a live recording and starts the analysis.
 //
-// "Virelune capture": drains the capture queue into the store under the capture lock.
-// "Virelune export": renders takes with a private engine; status text under its lock.
+// "Virelune capture": started by the first REC arming, runs until the processor goes;
+//   drains the capture queue every 15 ms into the store under the capture lock, one
+//   chunk per hold. clear and snapshot take the same lock on the message thread, and
+//   prepareToPlay clears through it.
+// "Virelune export": started by TakeExporter::start on the message thread, which first
+//   waits for the previous run's thread, so the job it moves in is never shared. Renders
+//   with a private engine per file, polls its cancel flag before every block it renders
+//   or writes, sets the status text under its status lock and clears `running` last.
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
@@ -25,7 +31,12 @@
 //   learnedBreath         atomic float, read by readParameters
 //   reset request         atomic flag, served at the start of the next block
 //   capture chunks        lock-free single-producer queue (AbstractFifo, 256 slots)
-//   capture counters      atomics; the store itself only under the capture lock
+//   capture counters      atomics, the capture's sample rate too (prepareToPlay writes
+//                         it; the consumer, LEARN and the screen read it); the store
+//                         itself only under the capture lock
+//   export                the job belongs to the export thread from start to the end
+//                         of the run; `running` and `cancel` are atomics; the status
+//                         text only under the status lock, never held with another
 //   LEARN recording       the buffer belongs to the audio thread while learnState is
 //                         listening; the audio thread moves listening -> analysing
 //                         with a compare-exchange, and the message thread takes the

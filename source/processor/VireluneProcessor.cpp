@@ -26,6 +26,10 @@ VireluneProcessor::~VireluneProcessor()
         learnThread->cancel.store (true);
         learnThread.reset();
     }
+
+    // The members end the rest in reverse order of declaration: the engine, then the
+    // exporter (cancelled, its thread waited for up to 5 s), then the capture thread
+    // (up to 2 s), then the parameter state. Neither thread touches the processor.
 }
 
 juce::AudioProcessorParameter* VireluneProcessor::getBypassParameter() const
@@ -60,9 +64,9 @@ void VireluneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     doubler.setParameters (readParameters (false));
     doubler.prepare (sampleRate);
 
-    if (std::abs (sampleRate - capture.sampleRate) > 0.5)
+    if (std::abs (sampleRate - capture.sampleRate.load()) > 0.5)
     {
-        capture.sampleRate = sampleRate;
+        capture.sampleRate.store (sampleRate);
         capture.clear();
     }
 

@@ -1,6 +1,7 @@
 #include "takes/TakeCapture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -10,9 +11,12 @@ std::int64_t blockOf (std::int64_t position) noexcept
                          : -((-position - 1) / TakeCapture::blockSamples) - 1;
 }
 
-std::int64_t offsetIn (std::int64_t position) noexcept
+// Samples in `seconds` at `rate`, toward zero; a rate no host gives counts as none.
+std::int64_t samplesIn (double seconds, double rate) noexcept
 {
-    return position - blockOf (position) * TakeCapture::blockSamples;
+    if (! (rate > 0.0 && rate < 1.0e7))
+        return 0;
+    return (std::int64_t) (rate * seconds);
 }
 } // namespace
 
@@ -21,11 +25,29 @@ TakeCapture::TakeCapture() : juce::Thread ("Virelune capture") {}
 TakeCapture::~TakeCapture()
 {
     armed.store (false);
-    stopThread (2000);
+    stopThread (stopWaitMs);
+}
+
+std::int64_t TakeCapture::blockLimitFor (double rate) noexcept
+{
+    return samplesIn (maxSeconds, rate) / blockSamples;
+}
+
+bool TakeCapture::toggleArmed()
+{
+    const bool was = armed.load();
+    armed.exchange (! was);
+    if (! was && ! isThreadRunning())
+        startThread (juce::Thread::Priority::low);
+    return ! was;
 }
 
 void TakeCapture::push (std::int64_t position, const float* mono, int count) noexcept
 {
+    count = std::min (count, (int) chunkSamples);
+    if (count <= 0)
+        return;
+
     const auto scope = fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
     {
@@ -37,11 +59,13 @@ void TakeCapture::push (std::int64_t position, const float* mono, int count) noe
     chunk.position = position;
     chunk.count = count;
     std::copy (mono, mono + count, chunk.samples);
-}
+} // the scope publishes the slot here, after it is filled
 
 void TakeCapture::run()
 {
-    const auto blockLimit = (std::int64_t) (sampleRate * maxSeconds) / blockSamples;
+    // Fixed for the life of the thread: a later change of the rate keeps it.
+    const auto limit = blockLimitFor (sampleRate.load());
+    blockLimit.store (limit);
 
     while (! threadShouldExit())
     {
@@ -50,41 +74,47 @@ void TakeCapture::run()
         {
             const auto scope = fifo.read (ready);
             for (int i = 0; i < scope.blockSize1; ++i)
-                store (chunks[scope.startIndex1 + i], blockLimit);
+                store (chunks[scope.startIndex1 + i], limit);
             for (int i = 0; i < scope.blockSize2; ++i)
-                store (chunks[scope.startIndex2 + i], blockLimit);
-        }
+                store (chunks[scope.startIndex2 + i], limit);
+        } // the slots go back to the producer here
 
-        wait (15);
+        wait (periodMs);
     }
 }
 
-void TakeCapture::store (const Chunk& chunk, std::int64_t blockLimit)
+void TakeCapture::store (const Chunk& chunk, std::int64_t limit)
 {
     const juce::ScopedLock sl (lock);
     auto first = firstSample.load();
     auto last = lastSample.load();
 
-    for (int k = 0; k < chunk.count; ++k)
+    // A chunk is shorter than a block, so it falls into one block or two: store it
+    // block by block.
+    for (int k = 0; k < chunk.count;)
     {
         const auto p = chunk.position + k;
         const auto b = blockOf (p);
-        auto found = blocks.find (b);
+        const auto offset = (int) (p - b * blockSamples);
+        const int n = std::min (chunk.count - k, blockSamples - offset);
 
+        auto found = blocks.find (b);
+        if (found == blocks.end() && blockCount.load() >= limit)
+        {
+            full.store (true); // these samples are dropped; the rest of the chunk may fit
+            k += n;
+            continue;
+        }
         if (found == blocks.end())
         {
-            if (blockCount.load() >= blockLimit)
-            {
-                full.store (true);
-                continue;
-            }
             found = blocks.emplace (b, std::vector<float> ((std::size_t) blockSamples, 0.0f)).first;
             blockCount.fetch_add (1);
         }
 
-        found->second[(std::size_t) offsetIn (p)] = chunk.samples[k];
+        std::copy (chunk.samples + k, chunk.samples + k + n, found->second.begin() + offset);
         first = std::min (first, p);
-        last = std::max (last, p);
+        last = std::max (last, p + n - 1);
+        k += n;
     }
 
     firstSample.store (first);
@@ -102,6 +132,11 @@ void TakeCapture::clear()
     gaps.store (0);
 }
 
+std::int64_t TakeCapture::snapshotLimit() const noexcept
+{
+    return std::max (samplesIn (maxSeconds, sampleRate.load()), blockLimit.load() * blockSamples);
+}
+
 bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start) const
 {
     const juce::ScopedLock sl (lock);
@@ -109,31 +144,25 @@ bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start) const
     if (last < 0)
         return false;
 
-    const auto first = firstSample.load();
-    const auto length = last - first + 1;
+    const auto first = std::max (firstSample.load(), last - std::max<std::int64_t> (snapshotLimit(), 1) + 1);
     std::vector<float> copy;
-
-    // A span of hours between two captured stretches cannot be held: refuse it
-    // rather than fail inside the allocation.
-    if (length <= 0 || (std::uint64_t) length > copy.max_size())
-        return false;
     try
     {
-        copy.assign ((std::size_t) length, 0.0f);
+        copy.assign ((std::size_t) (last - first + 1), 0.0f);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
 
-    for (const auto& [index, samples] : blocks)
+    for (auto it = blocks.lower_bound (blockOf (first)); it != blocks.end(); ++it)
     {
-        const auto blockStart = index * blockSamples;
+        const auto blockStart = it->first * blockSamples;
         const auto from = std::max (blockStart, first);
         const auto to = std::min (blockStart + blockSamples - 1, last);
         if (from > to)
             continue;
-        std::copy (samples.begin() + (from - blockStart), samples.begin() + (to - blockStart + 1),
+        std::copy (it->second.begin() + (from - blockStart), it->second.begin() + (to - blockStart + 1),
                    copy.begin() + (from - first));
     }
 

@@ -18,6 +18,8 @@ public:
     static constexpr int blockSamples = 65536;
     static constexpr int maxSeconds = 900;
     static constexpr int queueSlots = 256;
+    static constexpr int periodMs = 15;
+    static constexpr int stopWaitMs = 2000;
 
     struct Chunk
     {
@@ -31,15 +33,28 @@ public:
 
     void run() override;
 
+    // Message thread (REC): inverts the arming; the first arming starts the capture
+    // thread, which then runs until the capture is destroyed. Returns the new state.
+    bool toggleArmed();
+
     // Message thread: empties the store; REC and the sample rate stay as they are.
     void clear();
 
-    // Message thread: the whole captured span as one contiguous run, or false when
-    // nothing is captured (the arguments are then untouched).
+    // Message thread: the captured span as one contiguous run, or false when nothing
+    // is captured (the arguments are then untouched). Song positions that were never
+    // written read as 0. The run holds at most the last snapshotLimit() samples of the
+    // span, so a host that jumped hours ahead cannot make it ask for gigabytes.
     bool snapshot (std::vector<float>& out, std::int64_t& start) const;
 
-    // Audio thread: queues one chunk, or counts a gap when the queue is full.
-    // Never locks, never allocates.
+    // The longest snapshot: 900 s at the capture's rate, or what the running consumer
+    // may store when it started at a higher rate.
+    std::int64_t snapshotLimit() const noexcept;
+
+    // The number of blocks a consumer started at this rate may create.
+    static std::int64_t blockLimitFor (double rate) noexcept;
+
+    // Audio thread: queues one chunk of 1 to chunkSamples samples, or counts a gap
+    // when the queue is full. Never locks, never allocates.
     void push (std::int64_t position, const float* mono, int count) noexcept;
 
     Chunk chunks[queueSlots];
@@ -52,10 +67,15 @@ public:
     std::atomic<bool> armed { false };
     std::atomic<bool> full { false };
     std::atomic<std::int32_t> gaps { 0 };
-    double sampleRate = 48000.0;
+    // Written by prepareToPlay on the host's thread, read by the consumer, LEARN and
+    // the TAKES screen.
+    std::atomic<double> sampleRate { 48000.0 };
 
 private:
-    void store (const Chunk& chunk, std::int64_t blockLimit);
+    void store (const Chunk& chunk, std::int64_t limit);
+
+    // The block limit of the running consumer, fixed when it starts; 0 before.
+    std::atomic<std::int64_t> blockLimit { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeCapture)
 };

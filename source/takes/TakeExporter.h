@@ -8,22 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace virelune
-{
-// A rendered pair of sample vectors.
-struct RenderedDoubles
-{
-    std::vector<float> left;
-    std::vector<float> right;
-};
-} // namespace virelune
-
-// Renders chosen takes of the doubles offline and writes them as WAV files on its
-// own thread. The TAKES screen polls its status text.
+// Renders chosen takes of the doubles offline from the captured voice and writes
+// each as a 24-bit stereo WAV file, on its own thread ("Virelune export"). The TAKES
+// screen starts it and shows its status text.
 class TakeExporter : public juce::Thread
 {
 public:
-    enum class Mode
+    enum class Mode : std::int32_t
     {
         mix = 0,
         eachDouble = 1,
@@ -34,26 +25,71 @@ public:
     {
         virelune::Parameters params {};
         double sampleRate = 48000.0;
-        std::vector<float> audio;
-        std::int64_t start = 0;
-        std::int32_t takes = 0;
+        std::vector<float> audio;         // the capture, mono, from TakeCapture::snapshot
+        std::int64_t startSample = 0;     // song position of audio[0]
+        std::vector<std::int32_t> takes;  // 1 to 12, in the order to write them
         Mode mode = Mode::mix;
-        juce::File folder;
+        juce::File folder;                // exists when the export starts
     };
+
+    // One file to write.
+    struct Item
+    {
+        int take = 1;
+        std::uint32_t voiceMask = virelune::voiceMaskAll;
+        juce::String name; // "mix", "double1" or "double2"
+    };
+
+    static constexpr int renderBlockSamples = 512;
+    static constexpr int writeBlockSamples = 16384;
+    static constexpr int streamBufferBytes = 32768;
+    static constexpr int leadInSeconds = 600;
+    static constexpr int stopWaitMs = 5000;
 
     TakeExporter();
     ~TakeExporter() override;
 
-    void run() override;
-    void cancel();
+    // Message thread, once the caller has refused while an export runs and has built
+    // the job: returns false, changing nothing, when an export is running by now;
+    // otherwise waits for the previous export thread to end, moves the job in, sets
+    // the status to "EXPORT STARTED" and starts the thread.
+    bool start (Job&& newJob);
+
+    // The status line, copied under its lock.
     juce::String getStatus() const;
+
+    void run() override;
+
+    // The files of an export, take by take.
+    static std::vector<Item> itemsFor (const Job& job);
+
+    // Song positions up to this are written with the silence before them, so the file
+    // starts at the start of the song: 600 s, toward zero.
+    static std::int64_t leadInLimit (double sampleRate) noexcept;
+
+    // "Virelune_take03_mix", with "_from-XmYYs" when the capture starts after the
+    // lead-in limit.
+    static juce::String baseNameFor (int take, const juce::String& part, std::int64_t startSample, double sampleRate);
+
+    // The job's parameters as one file renders them: the doubles alone.
+    static virelune::Parameters parametersFor (const virelune::Parameters& params, const Item& item) noexcept;
 
     Job job;
     std::atomic<bool> running { false };
-    std::atomic<bool> cancelled { false };
+    std::atomic<bool> cancel { false };
     juce::CriticalSection statusLock;
     juce::String status;
 
 private:
+    enum class Outcome
+    {
+        written,
+        failed,
+        cancelled
+    };
+
+    Outcome writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName);
+    void setStatus (const juce::String& text);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeExporter)
 };

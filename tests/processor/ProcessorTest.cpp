@@ -82,7 +82,7 @@ TEST (ProcessorFrame, PrepareEmptiesTheCaptureOnlyOnARateChange)
 
     processor.prepareToPlay (44100.0, 512);
     EXPECT_EQ (processor.capture.lastSample.load(), -1);
-    EXPECT_EQ (processor.capture.sampleRate, 44100.0);
+    EXPECT_EQ (processor.capture.sampleRate.load(), 44100.0);
     EXPECT_TRUE (processor.capture.armed.load()) << "REC stays as it was";
 
     fillCapture();

@@ -1,0 +1,223 @@
+// The capture of the dry voice: what the store holds after the audio thread queued it
+// and the capture thread drained it, and what a snapshot gives.
+#include "plugin_support/ProcessorFixture.h"
+#include "takes/TakesFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using testtakes::drain;
+using testtakes::feedPaced;
+
+float constant (std::int64_t) { return 0.25f; }
+
+std::int64_t seconds (double s) { return (std::int64_t) (s * 48000.0); }
+
+TEST (TakeCapture, HoldsTheMonoVoiceFromTheSongPositionItStarted)
+{
+    const auto& voice = testtakes::capturedVoice();
+
+    EXPECT_EQ (voice.snapshotStart, 96000);
+    ASSERT_EQ (voice.snapshot.size(), 960000u);
+    // Worked out as the audio callback does, with subnormal numbers flushed to zero.
+    const juce::ScopedNoDenormals noDenormals;
+    for (std::size_t i = 0; i < voice.snapshot.size(); ++i)
+        ASSERT_EQ (voice.snapshot[i], 0.5f * (voice.left[i] + voice.right[i])) << i;
+}
+
+TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
+{
+    {
+        SCOPED_TRACE ("a forward jump of a minute: zeros between, no block for them");
+        TakeCapture capture;
+        capture.toggleArmed();
+        feedPaced (capture, 0, seconds (1), constant);
+        feedPaced (capture, seconds (61), seconds (1), constant);
+        drain (capture);
+
+        std::vector<float> out;
+        std::int64_t start = -1;
+        ASSERT_TRUE (capture.snapshot (out, start));
+        EXPECT_EQ (start, 0);
+        ASSERT_EQ ((std::int64_t) out.size(), seconds (62));
+        EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 2880000);
+        EXPECT_TRUE (std::all_of (out.begin() + seconds (1), out.begin() + seconds (61), [] (float x) { return x == 0.0f; }));
+        // Block 0 for the first second, blocks 44 and 45 for the second one.
+        EXPECT_EQ (capture.blockCount.load(), 3);
+        EXPECT_EQ ((std::int64_t) capture.blocks.size(), 3);
+    }
+    {
+        SCOPED_TRACE ("a looped section keeps its newest pass");
+        TakeCapture capture;
+        capture.toggleArmed();
+        feedPaced (capture, 0, 100000, [] (std::int64_t) { return 1.0f; });
+        feedPaced (capture, 60000, 10000, [] (std::int64_t) { return 2.0f; });
+        drain (capture);
+
+        std::vector<float> out;
+        std::int64_t start = -1;
+        ASSERT_TRUE (capture.snapshot (out, start));
+        ASSERT_EQ (out.size(), 100000u);
+        for (int i : { 0, 59999, 70000, 99999 })
+            EXPECT_EQ (out[(std::size_t) i], 1.0f) << i;
+        for (int i : { 60000, 65535, 65536, 69999 })
+            EXPECT_EQ (out[(std::size_t) i], 2.0f) << i;
+    }
+    {
+        SCOPED_TRACE ("a start inside a block");
+        TakeCapture capture;
+        capture.toggleArmed();
+        feedPaced (capture, 70000, 5000, constant, 777);
+        drain (capture);
+
+        std::vector<float> out;
+        std::int64_t start = -1;
+        ASSERT_TRUE (capture.snapshot (out, start));
+        EXPECT_EQ (start, 70000);
+        EXPECT_EQ (out, std::vector<float> (5000, 0.25f));
+        EXPECT_EQ (capture.firstSample.load(), 70000);
+        EXPECT_EQ (capture.lastSample.load(), 74999);
+    }
+}
+
+TEST (TakeCapture, SnapshotOfAnEmptyStoreLeavesItsArgumentsAlone)
+{
+    TakeCapture capture;
+    std::vector<float> out { 1.0f, 2.0f };
+    std::int64_t start = 77;
+    EXPECT_FALSE (capture.snapshot (out, start));
+    EXPECT_EQ (out, (std::vector<float> { 1.0f, 2.0f }));
+    EXPECT_EQ (start, 77);
+}
+
+// A host that jumps from the first bars to bar 3000 leaves hours between the first and
+// the last captured position: the snapshot keeps the last 900 s of the span.
+TEST (TakeCapture, SnapshotOfASpanHoursLongIsBounded)
+{
+    TakeCapture capture;
+    capture.toggleArmed();
+    const auto late = seconds (3.0 * 3600.0);
+    feedPaced (capture, 0, seconds (2), constant);
+    feedPaced (capture, late, seconds (2), constant);
+    drain (capture);
+
+    EXPECT_EQ (capture.snapshotLimit(), seconds (900));
+    std::vector<float> out;
+    std::int64_t start = -1;
+    ASSERT_TRUE (capture.snapshot (out, start));
+    EXPECT_EQ ((std::int64_t) out.size(), seconds (900));
+    EXPECT_EQ (start, late + seconds (2) - seconds (900));
+    EXPECT_EQ (out.back(), 0.25f);
+    EXPECT_EQ (std::count (out.begin(), out.end(), 0.25f), seconds (2));
+}
+
+// 910 s played from the start of the song fill the store at its 659 blocks; chunks of
+// 2000 samples put one across the last block's end, whose first part is kept.
+TEST (TakeCapture, BecomesFullAtTheBlockLimitOfTheRateItStartedAt)
+{
+    TakeCapture capture;
+    capture.toggleArmed();
+    feedPaced (capture, 0, seconds (910), constant, 2000);
+    drain (capture);
+
+    EXPECT_TRUE (capture.full.load());
+    EXPECT_EQ (capture.blockCount.load(), 659);
+    EXPECT_EQ (capture.firstSample.load(), 0);
+    EXPECT_EQ (capture.lastSample.load(), 43188223);
+    EXPECT_EQ (capture.gaps.load(), 0);
+
+    // The limit counts blocks touched, and keeps the rate the thread started at.
+    capture.sampleRate.store (96000.0);
+    capture.clear();
+    EXPECT_FALSE (capture.full.load());
+    const float one = 1.0f;
+    for (int b = 0; b < 700; ++b)
+    {
+        while (capture.fifo.getFreeSpace() < 1)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        capture.push ((std::int64_t) b * 3 * TakeCapture::blockSamples, &one, 1);
+    }
+    drain (capture);
+    EXPECT_TRUE (capture.full.load());
+    EXPECT_EQ (capture.blockCount.load(), 659);
+    EXPECT_EQ (capture.lastSample.load(), 658LL * 3 * TakeCapture::blockSamples);
+}
+
+TEST (TakeCapture, FeedingFasterThanTheConsumerCountsGaps)
+{
+    TakeCapture capture;
+    capture.toggleArmed();
+    constexpr int chunks = 6000;
+    std::vector<float> samples (TakeCapture::chunkSamples, 0.5f);
+    for (int i = 0; i < chunks; ++i)
+        capture.push ((std::int64_t) i * TakeCapture::chunkSamples, samples.data(), TakeCapture::chunkSamples);
+    drain (capture);
+
+    std::vector<float> out;
+    std::int64_t start = -1;
+    ASSERT_TRUE (capture.snapshot (out, start));
+    const auto stored = std::count (out.begin(), out.end(), 0.5f) / TakeCapture::chunkSamples;
+    EXPECT_GT (capture.gaps.load(), 0);
+    EXPECT_EQ (stored + capture.gaps.load(), chunks) << "every chunk is either stored or counted";
+}
+
+// Chunks still queued when CLEAR comes are stored after it: they start a new span.
+TEST (TakeCapture, ClearKeepsRecAndQueuedChunksStartANewSpan)
+{
+    TakeCapture capture;
+    capture.toggleArmed();
+    feedPaced (capture, 0, 10000, constant);
+    drain (capture);
+
+    {
+        // Holding the lock keeps the consumer from storing the chunk before the clear.
+        const juce::ScopedLock sl (capture.lock);
+        feedPaced (capture, 500000, 3000, constant);
+        capture.clear();
+        EXPECT_EQ (capture.lastSample.load(), -1);
+    }
+    drain (capture);
+
+    EXPECT_TRUE (capture.armed.load());
+    EXPECT_EQ (capture.firstSample.load(), 500000);
+    EXPECT_EQ (capture.lastSample.load(), 502999);
+    EXPECT_EQ (capture.blockCount.load(), 1);
+}
+
+TEST (TakeCapture, RecStartsTheThreadOnceAndDisarmingLeavesItRunning)
+{
+    TakeCapture capture;
+    EXPECT_FALSE (capture.isThreadRunning());
+    EXPECT_TRUE (capture.toggleArmed());
+    EXPECT_FALSE (capture.toggleArmed());
+    EXPECT_TRUE (capture.isThreadRunning()) << "disarming does not stop it";
+    EXPECT_TRUE (capture.toggleArmed());
+    EXPECT_TRUE (capture.isThreadRunning());
+}
+
+TEST (TakeCapture, ARateChangeOfMoreThanHalfAHertzEmptiesIt)
+{
+    const std::pair<double, bool> cases[] = { { 48000.3, true }, { 47999.7, true }, { 48001.0, false }, { 44100.0, false } };
+    for (const auto& [rate, keeps] : cases)
+    {
+        testplugin::ProcessorRig rig (48000.0, 512);
+        auto& capture = rig.processor->capture;
+        capture.toggleArmed();
+        std::vector<float> input (512, 0.5f);
+        for (int block = 0; block < 20; ++block)
+            rig.process (input.data(), 512);
+        drain (capture);
+        ASSERT_EQ (capture.lastSample.load(), 20 * 512 - 1);
+
+        rig.processor->prepareToPlay (rate, 512);
+        EXPECT_EQ (capture.lastSample.load(), keeps ? 20 * 512 - 1 : -1) << rate;
+        EXPECT_EQ (capture.blocks.empty(), ! keeps) << rate;
+        EXPECT_EQ (capture.sampleRate.load(), keeps ? 48000.0 : rate) << rate;
+        EXPECT_TRUE (capture.armed.load());
+    }
+}
+
+} // namespace

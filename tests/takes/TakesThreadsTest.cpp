@@ -1,0 +1,110 @@
+// The capture and the exporter with every thread that touches them running at once:
+// the audio thread queues the voice while the message thread arms, reads, snapshots
+// and clears, and the TAKES screen reads the export's status while it runs. Run under
+// ThreadSanitizer, nothing here may be reported.
+#include "plugin_support/ProcessorFixture.h"
+#include "support/Signals.h"
+#include "takes/TakesFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
+{
+    testplugin::ProcessorRig rig (48000.0, 256);
+    auto& capture = rig.processor->capture;
+    capture.toggleArmed();
+    const auto voice = testsignals::sine (180.0, 48000.0, 48000, 0.4f);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 3 * 48000 / 256; ++block)
+        {
+            if (block == 200)
+                rig.playHead.timeInSamples += 10 * 48000; // the host jumps ahead
+            buffer.copyFrom (0, 0, voice.data() + (block * 256) % (48000 - 256), 256);
+            buffer.clear (1, 0, 256);
+            rig.processor->processBlock (buffer, midi);
+            rig.playHead.timeInSamples += 256;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+        done = true;
+    });
+
+    int rounds = 0;
+    std::int64_t longest = 0;
+    while (! done)
+    {
+        // What the screen's status line reads, without the lock.
+        const auto last = capture.lastSample.load();
+        juce::ignoreUnused (capture.firstSample.load(), capture.full.load(), capture.gaps.load(),
+                            capture.blockCount.load(), capture.sampleRate.load());
+
+        std::vector<float> out;
+        std::int64_t start = 0;
+        if (capture.snapshot (out, start))
+        {
+            EXPECT_GE (start, 0);
+            EXPECT_FALSE (out.empty());
+            longest = std::max (longest, (std::int64_t) out.size());
+        }
+        else
+        {
+            EXPECT_LT (last, 0);
+        }
+
+        if (++rounds % 40 == 0)
+            capture.clear();
+        if (rounds % 25 == 0)
+        {
+            capture.toggleArmed();
+            capture.toggleArmed();
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    audio.join();
+    testtakes::drain (capture);
+
+    EXPECT_GT (rounds, 10);
+    EXPECT_GT (longest, 0);
+    EXPECT_TRUE (capture.armed.load());
+}
+
+TEST (TakesThreads, TheScreenReadsTheStatusWhileAnExportRuns)
+{
+    testtakes::TempFolder folder;
+    const auto audio = testsignals::sine (220.0, 48000.0, 48000, 0.3f);
+    auto processor = std::make_unique<VireluneProcessor>();
+    auto& exporter = processor->exporter;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE (exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, TakeExporter::Mode::mix, folder.folder)));
+        juce::StringArray seen;
+        while (exporter.running.load())
+        {
+            seen.addIfNotAlreadyThere (exporter.getStatus());
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        EXPECT_EQ (exporter.getStatus(), "EXPORTED 2 FILES TO VOCAL DOUBLES");
+        EXPECT_GT (seen.size(), 0);
+    }
+    EXPECT_EQ (folder.names().size(), 4);
+
+    // And once more, with the processor gone in the middle of it.
+    ASSERT_TRUE (exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, TakeExporter::Mode::mix, folder.folder)));
+    juce::ignoreUnused (exporter.getStatus());
+    processor.reset();
+    for (const auto& name : folder.names())
+        EXPECT_FALSE (name.startsWith (".")) << name;
+}
+
+} // namespace
