@@ -17,7 +17,7 @@ void paintBackground (juce::Graphics& g, float w, float h)
     g.fillPath (shape);
 }
 
-void paintScanlinesAndGloss (juce::Graphics& g, float w, float h)
+void paintScanlinesAndGloss (juce::Graphics& g, float w, float h, juce::uint8 glossAlpha)
 {
     if (w > 0.0f)
     {
@@ -32,7 +32,7 @@ void paintScanlinesAndGloss (juce::Graphics& g, float w, float h)
     gloss.lineTo (0.38f * w, h);
     gloss.lineTo (0.0f, h);
     gloss.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x0fffffff), 0.0f, 0.0f,
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (glossAlpha), 0.0f, 0.0f,
                                              juce::Colour (0x00ffffff), 0.4f * w, h, false));
     g.fillPath (gloss);
 }

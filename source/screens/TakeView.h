@@ -1,19 +1,166 @@
 #pragma once
 
+#include "editor/RawParameter.h"
 #include "processor/VireluneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The TAKES screen: the twelve takes, the capture and the export.
-// Stand-in until it draws: an empty component of its final name, so the window's
-// layout and its tab handler are real.
-class TakeView : public juce::Component
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The TAKES screen: the twelve takes as cards, each with the timing and pitch drift of
+// the doubles over the current ten seconds of the song and their formant offsets, so
+// that the takes can be compared; a click picks the current take, Ctrl/Cmd or a right
+// click marks one for export. REC, CLEAR and EXPORT drive the capture and the export,
+// and one status line tells what they do. Message thread only.
+class TakeView : public juce::Component,
+                 private juce::Timer
 {
 public:
-    explicit TakeView (VireluneProcessor& p) : processor (p) {}
+    static constexpr int numTakes = 12;
+    static constexpr int points = 56;              // curve points over the ten seconds
+    static constexpr double windowSeconds = 10.0;
+    static constexpr juce::uint32 statusShowMs = 12000;
+
+    // One take's display data, for double 1 and double 2.
+    struct TakeCurves
+    {
+        float timing[2][points] {};  // ms, positive = early
+        float pitch[2][points] {};   // cents
+        float formant[2] {};         // semitones at the window's centre
+        float meanTiming[2] {};      // mean of |timing|, ms
+        float meanPitch[2] {};       // mean of |pitch|, cents
+    };
+
+    // The buttons, by the numbers hoverButton uses.
+    enum Button
+    {
+        noButton = 0,
+        recNumber = 1,
+        clearNumber = 2,
+        exportNumber = 3
+    };
+
+    explicit TakeView (VireluneProcessor& p);
+    ~TakeView() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+    // Refreshes the display data from the parameters and the song position.
+    void recompute();
+
+    // Stores the mode and asks for the folder.
+    void startExport (TakeExporter::Mode mode);
+
+    // EXPORT's steps, which the menu and the folder chooser call back into. Tests call
+    // them directly, since no dialog opens without a desktop. The callbacks hold only a
+    // safe pointer: when the window has closed in the meantime they do nothing.
+    juce::PopupMenu exportMenu() const;
+    static void menuChosen (juce::Component::SafePointer<TakeView> view, int result);
+    static void folderChosen (juce::Component::SafePointer<TakeView> view, const juce::File& folder);
+
+    // Opens the folder chooser for startExport. The platform's dialog, owned by the
+    // screen; tests put their own step here.
+    std::function<void()> chooseFolder;
+
+    // "01:15" for 75.9 s, "100:00" for 6000 s; what no song reaches (negative, not a
+    // number) reads 00:00.
+    static juce::String clock (double seconds);
+
+    // "TAKES  01:30 - 01:40": the ten seconds the cards show.
+    juce::String title() const;
+
+    // Seconds in `samples` at `rate`; 0 when the rate is not a usable one.
+    static double secondsOf (double samples, double rate) noexcept;
+
+    // Geometry of a screen w by h, shared by the drawing and the hit tests.
+    static float columnStep (float w) noexcept;
+    static float cardHeight (float h) noexcept;
+    static juce::Rectangle<float> cardArea (int take, float w, float h) noexcept;
+    static int cardAt (juce::Point<float> p, float w, float h) noexcept; // 1 to 12, or 0
+    static juce::Rectangle<float> recArea (float h) noexcept;
+    static juce::Rectangle<float> clearArea (float h) noexcept;
+    static juce::Rectangle<float> exportArea (float h) noexcept;
+
+    // The box of the takes-alike advice over the middle columns, and its text laid out
+    // in it: wrapped, never cut short.
+    static juce::Rectangle<float> alikeBox (float w, float h) noexcept;
+    static juce::GlyphArrangement alikeText (float w, float h);
+    static constexpr const char* alikeAdvice = "RAISE TIMING, PITCH OR FORMANT TO MAKE THE TAKES DIFFER";
+
+    // Half-open, as the cards: x0 <= x < x0 + width, y0 <= y < y0 + height.
+    static bool holds (juce::Rectangle<float> area, juce::Point<float> p) noexcept;
+
+    // The lines shown while a card is hovered: "01 D1 TIMING 7.83512MS PITCH 4CT FORMANT +0.5ST".
+    juce::String hoverText (int take) const;
+
+    // A mean in the framework's default form, six significant digits ("7.83512", "0").
+    static juce::String meanText (float value);
+    // One decimal with its sign ("+0.0", "-1.3"), never "+-0.0".
+    static juce::String formantText (float semitones);
+
+    // The status line as the next paint draws it. Notices a change of the exporter's
+    // status (so it is shown for 12 s from here).
+    struct StatusLine
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+    StatusLine statusLine();
+
+    // The capture span read without the capture lock: last before first, so that a
+    // CLEAR or a new capture in between reads as nothing captured, never as a span.
+    struct Span
+    {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+        bool captured() const noexcept { return last >= 0 && first <= last; }
+    };
+    Span capturedSpan() const noexcept;
+
+    // The takes an export writes: the marked ones ascending, or else `current`.
+    static std::vector<std::int32_t> takesToExport (std::int32_t marks, int current);
+    static int markedCount (std::int32_t marks) noexcept;
 
     VireluneProcessor& processor;
+    TakeCurves takes[numTakes];
+    int voices = 1;
+    float timingRange = 20.0f;
+    float pitchRange = 20.0f;
+    double windowStart = 0.0;
+    bool takesAlike = false;
+    juce::Rectangle<float> recButton, clearButton, exportButton;
+    int hoverCard = 0;
+    int hoverButton = noButton;
+    std::unique_ptr<juce::FileChooser> chooser;
+    TakeExporter::Mode exportMode = TakeExporter::Mode::mix;
+    juce::String message;
+    juce::String lastStatus;
+    juce::uint32 lastStatusTime = 0;
+    // A second status line while the exporter's status shows: set when the export took
+    // only the newest part of a capture that spans more than a snapshot holds.
+    juce::String exportNote;
 
 private:
+    void launchFolderChooser();
+    void exportTo (const juce::File& folder);
+    void paintCard (juce::Graphics& g, int take, int current, std::int32_t marks) const;
+    void paintCurveBox (juce::Graphics& g, juce::Rectangle<float> box, const float (&values)[2][points],
+                        float fullScale, bool current) const;
+    void paintButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit,
+                      bool enabled, juce::Colour accent, int number) const;
+    void paintTakesAlike (juce::Graphics& g) const;
+    bool exportRunning() const noexcept { return processor.exporter.running.load(); }
+    double captureRate() const noexcept { return processor.capture.sampleRate.load(); }
+    double engineRate() const noexcept;
+
+    RawParameter take;
+    juce::RangedAudioParameter* takeParameter = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeView)
 };

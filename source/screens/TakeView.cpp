@@ -1,0 +1,257 @@
+#include "screens/TakeView.h"
+
+#include "editor/Theme.h"
+#include "engine/Doubler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+TakeView::TakeView (VireluneProcessor& p)
+    : processor (p),
+      take (p.apvts, virelune::ids::take),
+      takeParameter (p.apvts.getParameter (virelune::ids::take))
+{
+    chooseFolder = [this] { launchFolderChooser(); };
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    startTimerHz (8);
+    recompute();
+}
+
+TakeView::~TakeView()
+{
+    stopTimer();
+    chooser.reset(); // an open dialog goes with it, and its callback is never made
+}
+
+void TakeView::timerCallback()
+{
+    if (! isShowing())
+        return;
+    recompute();
+    repaint();
+}
+
+double TakeView::engineRate() const noexcept
+{
+    // The engine always holds a prepared rate; a value no host gives would turn the
+    // window and the drift into NaN, so it reads as the engine's own default.
+    const double fs = processor.doubler.sampleRate.load();
+    return fs >= 1000.0 && fs <= 1.0e6 ? fs : 48000.0;
+}
+
+void TakeView::recompute()
+{
+    const auto p = processor.readParameters (false);
+    const double fs = engineRate();
+    const double pos = (double) std::max<long long> (0, processor.doubler.position.load());
+
+    voices = juce::jlimit (1, 2, (int) p.voices);
+    timingRange = std::max (p.timing, 5.0f);
+    pitchRange = std::max (1.3f * p.pitch, 5.0f); // the largest offset the drift gives
+    takesAlike = p.formant < 0.02f && p.timing < 0.5f && p.pitch < 0.5f;
+
+    const double window = windowSeconds * fs;
+    windowStart = std::floor (pos / window) * window;
+
+    for (int t = 1; t <= numTakes; ++t)
+    {
+        auto& curves = takes[t - 1];
+        for (int v = 0; v < 2; ++v)
+        {
+            double sumTiming = 0.0, sumPitch = 0.0;
+            for (int j = 0; j < points; ++j)
+            {
+                const double x = windowStart + j * window / (points - 1);
+                const auto r = virelune::Doubler::variationAt (p, t, v, x, fs);
+                curves.timing[v][j] = (float) (r.timing * 1000.0 / fs);
+                curves.pitch[v][j] = r.pitch;
+                sumTiming += std::abs ((double) curves.timing[v][j]);
+                sumPitch += std::abs ((double) curves.pitch[v][j]);
+            }
+            curves.meanTiming[v] = (float) (sumTiming / points);
+            curves.meanPitch[v] = (float) (sumPitch / points);
+            curves.formant[v] = virelune::Doubler::variationAt (p, t, v, windowStart + 0.5 * window, fs).formant;
+        }
+    }
+}
+
+// ---- geometry ----
+
+float TakeView::columnStep (float w) noexcept { return (w - 28.0f) / 6.0f; }
+float TakeView::cardHeight (float h) noexcept { return (h - 28.0f - 46.0f) * 0.5f - 4.0f; }
+
+juce::Rectangle<float> TakeView::cardArea (int t, float w, float h) noexcept
+{
+    const float cw = columnStep (w), ch = cardHeight (h);
+    const int i = t - 1;
+    return { 14.0f + (float) (i % 6) * cw, 28.0f + (float) (i / 6) * (ch + 4.0f), cw - 4.0f, ch };
+}
+
+bool TakeView::holds (juce::Rectangle<float> area, juce::Point<float> p) noexcept
+{
+    return area.getX() <= p.x && p.x < area.getRight() && area.getY() <= p.y && p.y < area.getBottom();
+}
+
+int TakeView::cardAt (juce::Point<float> p, float w, float h) noexcept
+{
+    for (int t = 1; t <= numTakes; ++t)
+        if (holds (cardArea (t, w, h), p))
+            return t;
+    return 0;
+}
+
+juce::Rectangle<float> TakeView::recArea (float h) noexcept { return { 14.0f, h - 36.0f, 100.0f, 26.0f }; }
+juce::Rectangle<float> TakeView::clearArea (float h) noexcept { return { 120.0f, h - 36.0f, 72.0f, 26.0f }; }
+juce::Rectangle<float> TakeView::exportArea (float h) noexcept { return { 198.0f, h - 36.0f, 104.0f, 26.0f }; }
+
+// ---- mouse ----
+
+void TakeView::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    const int card = cardAt (p, (float) getWidth(), (float) getHeight());
+    const int button = holds (recButton, p) ? recNumber
+                     : holds (clearButton, p) ? clearNumber
+                     : holds (exportButton, p) ? exportNumber
+                     : noButton;
+
+    if (card != hoverCard || button != hoverButton)
+    {
+        hoverCard = card;
+        hoverButton = button;
+        repaint();
+    }
+    setMouseCursor (card != 0 || button != noButton ? juce::MouseCursor::PointingHandCursor
+                                                    : juce::MouseCursor::NormalCursor);
+}
+
+void TakeView::mouseExit (const juce::MouseEvent&)
+{
+    hoverCard = 0;
+    hoverButton = noButton;
+    repaint();
+}
+
+void TakeView::mouseDown (const juce::MouseEvent& e)
+{
+    message = {};
+    const auto p = e.position;
+    const bool usable = capturedSpan().captured() && ! exportRunning();
+
+    if (const int card = cardAt (p, (float) getWidth(), (float) getHeight()); card != 0)
+    {
+        if (e.mods.isCtrlDown() || e.mods.isCommandDown() || e.mods.isRightButtonDown())
+            processor.markedTakes.fetch_xor (1 << (card - 1));
+        else if (takeParameter != nullptr)
+            setAsGesture (*takeParameter, (float) card);
+    }
+    else if (holds (recButton, p))
+    {
+        processor.capture.toggleArmed(); // the first arming starts the capture thread
+    }
+    else if (holds (clearButton, p))
+    {
+        if (usable)
+            processor.capture.clear();
+    }
+    else if (holds (exportButton, p))
+    {
+        if (usable)
+            exportMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                                        [safe = juce::Component::SafePointer<TakeView> (this)] (int result)
+                                        { menuChosen (safe, result); });
+    }
+    repaint();
+}
+
+// ---- texts ----
+
+juce::String TakeView::clock (double seconds)
+{
+    // Whole seconds toward zero, in 64 bits: a song of any length keeps its minutes.
+    const auto s = std::isfinite (seconds) && seconds > 0.0 ? (std::int64_t) std::min (seconds, 9.0e15) : (std::int64_t) 0;
+    return juce::String (s / 60).paddedLeft ('0', 2) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
+}
+
+juce::String TakeView::title() const
+{
+    const double from = secondsOf (windowStart, engineRate());
+    return "TAKES  " + clock (from) + " - " + clock (from + windowSeconds);
+}
+
+double TakeView::secondsOf (double samples, double rate) noexcept
+{
+    return rate > 0.0 && std::isfinite (rate) ? samples / rate : 0.0;
+}
+
+juce::String TakeView::meanText (float value)
+{
+    char text[32] {};
+    std::snprintf (text, sizeof (text), "%g", (double) value);
+    return text;
+}
+
+juce::String TakeView::formantText (float semitones)
+{
+    // Rounded first, so that a small negative value shows as +0.0, not -0.0.
+    float rounded = std::round (semitones * 10.0f) / 10.0f;
+    if (rounded == 0.0f || ! std::isfinite (rounded))
+        rounded = 0.0f;
+    return (rounded >= 0.0f ? "+" : "") + juce::String (rounded, 1);
+}
+
+juce::String TakeView::hoverText (int t) const
+{
+    const auto& curves = takes[juce::jlimit (1, numTakes, t) - 1];
+    juce::StringArray lines;
+    for (int v = 0; v < voices; ++v)
+        lines.add (juce::String (t).paddedLeft ('0', 2) + " D" + juce::String (v + 1) + " TIMING "
+                   + meanText (curves.meanTiming[v]) + "MS PITCH " + meanText (curves.meanPitch[v])
+                   + "CT FORMANT " + formantText (curves.formant[v]) + "ST");
+    return lines.joinIntoString ("\n");
+}
+
+TakeView::Span TakeView::capturedSpan() const noexcept
+{
+    Span span;
+    span.last = processor.capture.lastSample.load();
+    span.first = processor.capture.firstSample.load();
+    return span;
+}
+
+TakeView::StatusLine TakeView::statusLine()
+{
+    const auto status = processor.exporter.getStatus();
+    const auto now = juce::Time::getMillisecondCounter();
+    if (status != lastStatus)
+    {
+        lastStatus = status;
+        lastStatusTime = now;
+    }
+
+    const bool running = exportRunning();
+    const bool statusVisible = running || (status.isNotEmpty() && now - lastStatusTime < statusShowMs);
+    const bool armed = processor.capture.armed.load();
+    const auto span = capturedSpan();
+
+    const juce::Colour silver (0xe6b4bdd0);
+    if (hoverCard > 0)
+        return { hoverText (hoverCard), silver };
+    if (message.isNotEmpty())
+        return { message, silver };
+    if (statusVisible)
+        return { exportNote.isEmpty() ? status : status + "\n" + exportNote, silver };
+    if (! span.captured())
+        return armed ? StatusLine { "REC: PLAY THE SONG, THEN EXPORT", Theme::corail }
+                     : StatusLine { "CLICK: PICK  CTRL/CMD-CLICK: MARK\nEXPORT = DOUBLES ALONE: BLEND AND LEAD DO NOT APPLY", silver };
+
+    const double rate = captureRate();
+    auto text = "CAPTURED " + clock (secondsOf ((double) (span.last - span.first + 1), rate))
+              + " FROM " + clock (secondsOf ((double) span.first, rate));
+    if (processor.capture.full.load())
+        text << " (FULL)";
+    else if (processor.capture.gaps.load() > 0)
+        text << " (GAPS)";
+    return { text, silver };
+}
