@@ -1,5 +1,6 @@
 // Loads the built VST3 and LV2 through the framework's plug-in hosting, as a DAW
 // does, and checks what a host sees: parameters, latency, tail, layouts and audio.
+#include "BareDisplay.h"
 #include "BuiltPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -223,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    testhost::prepareBareDisplay();
     const juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();
 }

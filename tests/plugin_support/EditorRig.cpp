@@ -1,0 +1,139 @@
+#include "plugin_support/EditorRig.h"
+
+namespace juce
+{
+// The framework's own step of its message loop (the loops that wait for a time are
+// compiled only with modal loops, which a plug-in leaves off).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace testplugin
+{
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        if (milliseconds > 0)
+            juce::Thread::sleep (2);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+EditorRig::EditorRig (const std::function<void (VireluneProcessor&)>& before)
+    : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("virelune-home", {}, false)),
+      previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+      previousConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+{
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    processor = std::make_unique<VireluneProcessor>();
+    if (before)
+        before (*processor);
+    editor.reset (dynamic_cast<VireluneEditor*> (processor->createEditor()));
+}
+
+EditorRig::~EditorRig()
+{
+    editor.reset();
+    processor.reset();
+    home.deleteRecursively();
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+    if (previousConfig.isEmpty())
+        unsetenv ("XDG_CONFIG_HOME");
+    else
+        setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
+}
+
+HostLog::HostLog (juce::AudioProcessor& p) : processor (p)
+{
+    processor.addListener (this);
+}
+
+HostLog::~HostLog()
+{
+    processor.removeListener (this);
+}
+
+namespace
+{
+int indexOf (juce::AudioProcessor& processor, const char* paramId)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == paramId)
+            return p->getParameterIndex();
+    return -1;
+}
+} // namespace
+
+HostLog::Counts HostLog::of (const char* paramId) const
+{
+    const auto it = counts.find (indexOf (processor, paramId));
+    return it == counts.end() ? Counts {} : it->second;
+}
+
+int HostLog::totalChanges() const
+{
+    int n = 0;
+    for (const auto& [index, c] : counts)
+        n += c.changes;
+    return n;
+}
+
+int HostLog::totalGestures() const
+{
+    int n = 0;
+    for (const auto& [index, c] : counts)
+        n += c.begins;
+    return n;
+}
+
+void HostLog::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    ++counts[index].changes;
+}
+
+void HostLog::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    auto& c = counts[index];
+    c.nested = c.nested || open[index];
+    open[index] = true;
+    ++c.begins;
+}
+
+void HostLog::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    auto& c = counts[index];
+    c.unbalanced = c.unbalanced || ! open[index];
+    open[index] = false;
+    ++c.ends;
+}
+
+juce::MouseEvent Mouse::at (juce::Point<float> position, juce::ModifierKeys mods, int clicks) const
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+             0.0f, 0.0f, 0.0f, 0.0f, &target, &target, time, position, time, clicks, false };
+}
+
+void Mouse::click (juce::Point<float> position, juce::ModifierKeys mods) const
+{
+    target.mouseDown (at (position, mods));
+    target.mouseUp (at (position, mods.withoutMouseButtons()));
+}
+
+void Mouse::wheel (juce::Point<float> position, float deltaX, float deltaY, bool smooth, int afterMs)
+{
+    time += juce::RelativeTime::milliseconds (afterMs);
+    juce::MouseWheelDetails details {};
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isSmooth = smooth;
+    target.mouseWheelMove (at (position, {}), details);
+}
+
+} // namespace testplugin
