@@ -51,10 +51,10 @@ TEST (ScreenTabs, StoredTabIsClampedAndDefaultsToTakes)
 {
     const std::pair<juce::var, int> cases[] = { { juce::var(), ScreenTab::takes }, { 7, ScreenTab::learn },
                                                 { -2, ScreenTab::scope }, { 2, ScreenTab::eq }, { "junk", ScreenTab::takes } };
-    for (const auto& [stored, tab] : cases)
+    for (const auto& c : cases)
     {
-        EditorRig rig ([&] (VireluneProcessor& p) { p.setStateProperty ("gfxTab", stored); });
-        EXPECT_EQ (rig.editor->screenTabs.current, tab) << stored.toString();
+        EditorRig rig ([&] (VireluneProcessor& p) { p.setStateProperty ("gfxTab", c.first); });
+        EXPECT_EQ (rig.editor->screenTabs.current, c.second) << c.first.toString();
     }
 }
 
