@@ -163,6 +163,7 @@ TEST (EditorState, OpensAndClosesRepeatedly)
     testplugin::EditorRig rig;
     for (int i = 0; i < 5; ++i)
     {
+        rig.processor->editorBeingDeleted (rig.editor.get()); // as a host's wrapper does
         rig.editor.reset();
         rig.editor.reset (dynamic_cast<VireluneEditor*> (rig.processor->createEditorIfNeeded()));
         ASSERT_NE (rig.editor, nullptr);

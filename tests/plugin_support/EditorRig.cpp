@@ -40,6 +40,7 @@ EditorRig::EditorRig (const std::function<void (VireluneProcessor&)>& before)
 
 EditorRig::~EditorRig()
 {
+    processor->editorBeingDeleted (editor.get());
     editor.reset();
     processor.reset();
     home.deleteRecursively();
