@@ -150,16 +150,4 @@ const char* const screenTabs =
 const char* const sizeBox =
     "Interface size. FIT SCREEN picks the largest size that fits on this screen. The size is remembered on this "
     "computer. You can also drag the bottom-right corner";
-const char* const stereoMeter =
-    "Stereo image of the output. Goniometer: a vertical line is mono, a horizontal line is opposite channels, a wide "
-    "cloud is a wide image. Bar: correlation between left and right (+1 mono-compatible, 0 independent, below 0 risks "
-    "cancelling in mono)";
-const char* const micResponse =
-    "Response of the microphone model of each double (brass: double 1, copper: double 2) at the chosen distance, 20 Hz "
-    "to 20 kHz, plus or minus 12 dB. It shows the tone and the proximity effect, not Mic Drive or Source Mic";
-const char* const learnTimeBox =
-    "How long LEARN listens to the playing voice. If a capture exists in the TAKES tab (REC), the whole capture is "
-    "used instead";
-const char* const backToLearnedValues =
-    "Puts Harmonics, S and Dynamics back to the values LEARN computed (every value stays adjustable by hand)";
 } // namespace tooltips

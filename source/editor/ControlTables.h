@@ -39,7 +39,7 @@ extern const editorlayout::Knob tweakingKnobs[19];
 
 } // namespace controls
 
-// The tooltips of everything that is not a knob or a switch.
+// The tooltips of the window's other controls (the screens and meters carry their own).
 namespace tooltips
 {
 extern const char* const learnButton;
@@ -52,8 +52,4 @@ extern const char* const presetBar;
 extern const char* const tweakTab;
 extern const char* const screenTabs;
 extern const char* const sizeBox;
-extern const char* const stereoMeter;
-extern const char* const micResponse;
-extern const char* const learnTimeBox;        // on the LEARN screen
-extern const char* const backToLearnedValues; // on the LEARN screen
 } // namespace tooltips
