@@ -136,6 +136,20 @@ TEST (Lv2Bundle, ListsParametersInOrderWithTheirItemValues)
     EXPECT_TRUE (block ("lead").contains ("\"On\" ;\n\t\trdf:value 1 ;"));
 }
 
+// A VST3 host reads the version from the plug-in; an LV2 host from the bundle's release.
+TEST_P (HostedPlugin, ReportsItsVersion)
+{
+    if (juce::String (GetParam()) == "LV2")
+    {
+        const auto ttl = testhost::artefacts().getChildFile ("LV2/Virelune.lv2/dsp.ttl").loadFileAsString();
+        EXPECT_TRUE (ttl.contains ("a doap:Version ;\n\t\tdoap:revision \"2.0.0\" ;"));
+        return;
+    }
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getPluginDescription().version, "2.0.0");
+}
+
 TEST_P (HostedPlugin, ReportsLatencyAndTail)
 {
     const std::pair<double, int> cases[] = { { 44100.0, 6681 }, { 48000.0, 7272 }, { 96000.0, 14544 } };
