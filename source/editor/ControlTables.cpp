@@ -110,12 +110,6 @@ const Knob setupOrder[numKnobs] = {
     mixKnob,
 };
 
-const Knob tweakingKnobs[19] = {
-    scoopKnob, dynamicsKnob, toneKnob, harmonicsKnob, sibKnob, tweakPositionKnob, position2Knob, eqLowKnob,
-    eqHighKnob, eqGainKnob, lowCutKnob, highCutKnob, resKnob, driveKnob, micDistanceKnob, micDriveKnob, inputKnob,
-    originalKnob, doublesKnob,
-};
-
 } // namespace controls
 
 namespace tooltips

@@ -34,9 +34,6 @@ extern const SwitchRow switches[editorlayout::numSwitches];
 // position, so the two knobs of "pos1" come up one after the other.
 extern const editorlayout::Knob setupOrder[editorlayout::numKnobs];
 
-// The Tweaking panel's knobs in the order the panel lists them.
-extern const editorlayout::Knob tweakingKnobs[19];
-
 } // namespace controls
 
 // The tooltips of the window's other controls (the screens and meters carry their own).

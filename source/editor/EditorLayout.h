@@ -13,6 +13,10 @@ namespace editorlayout
 
 inline constexpr int designWidth = 1600;
 
+// The scales the window is shown at, as window width / 1600.
+inline constexpr double smallestScale = 0.6;
+inline constexpr double largestScale = 1.5;
+
 // 604 normally, 344 without the band of screens (COMPACT), 300 more with the Tweaking panel.
 int designHeight (bool compact, bool tweakOpen) noexcept;
 

@@ -13,9 +13,6 @@ namespace
 namespace layout = editorlayout;
 namespace stored = virelune::stored;
 
-constexpr double smallestScale = 0.6;
-constexpr double largestScale = 1.5;
-
 bool storedFlagOr (const juce::var& value, bool fallback)
 {
     return stored::storedFlag (value).value_or (fallback);
@@ -49,9 +46,11 @@ VireluneEditor::VireluneEditor (VireluneProcessor& p)
     for (int slot = 0; slot < layout::numKnobs; ++slot)
         if (controls::knobs[slot].limit > 0.0)
             knobs[(size_t) slot].slider.getProperties().set (BrocaraLookAndFeel::limitProperty, controls::knobs[slot].limit);
-    for (const auto slot : { layout::tweakPositionKnob, layout::position2Knob, layout::mainPositionKnob })
+    for (int slot = 0; slot < layout::numKnobs; ++slot)
     {
-        auto& slider = knob (slot).slider;
+        if (! controls::knobs[slot].position)
+            continue;
+        auto& slider = knobs[(size_t) slot].slider;
         slider.textFromValueFunction = [] (double v) { return positionText (v); };
         slider.valueFromTextFunction = [] (const juce::String& t) { return positionFromText (t); };
         slider.updateText();
@@ -99,10 +98,13 @@ VireluneEditor::VireluneEditor (VireluneProcessor& p)
     tweakTab.setTooltip (tooltips::tweakTab);
     tweakTab.onClick = [this] { tweakingHandler(); };
 
-    for (const auto slot : controls::tweakingKnobs)
-        tweakComponents.push_back (&knob (slot).slider);
-    for (int slot = layout::panlawSwitch; slot <= layout::learnsecSwitch; ++slot)
-        tweakComponents.push_back (switches[(size_t) slot].get());
+    // The Tweaking panel's knobs, then its switches, each in slot order, then the view.
+    for (int slot = 0; slot < layout::numKnobs; ++slot)
+        if (controls::knobs[slot].tweaking)
+            tweakComponents.push_back (&knobs[(size_t) slot].slider);
+    for (int slot = 0; slot < layout::numSwitches; ++slot)
+        if (controls::switches[slot].tweaking)
+            tweakComponents.push_back (switches[(size_t) slot].get());
     tweakComponents.push_back (&micResponse);
 
     sizeBox.addItemList ({ "FIT SCREEN", "80%", "90%", "100%", "120%", "150%" }, 1);
@@ -158,7 +160,7 @@ void VireluneEditor::restoreUiState (double& wantedScale)
         // negative, not a number, or large enough to ask for a gigantic backing
         // image) is ignored.
         const auto scale = stored::storedNumber (snapScale);
-        if (scale && *scale >= smallestScale && *scale <= largestScale)
+        if (scale && *scale >= layout::smallestScale && *scale <= layout::largestScale)
             wantedScale = *scale;
         return;
     }

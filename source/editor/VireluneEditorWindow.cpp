@@ -6,8 +6,8 @@ namespace
 {
 namespace layout = editorlayout;
 
-constexpr double smallestScale = 0.6;
-constexpr double largestScale = 1.5;
+using layout::smallestScale;
+using layout::largestScale;
 constexpr double scalePresets[] = { 0.8, 0.9, 1.0, 1.2, 1.5 }; // the SIZE box's ids 2 to 6
 constexpr int fitScreenId = 1;
 constexpr int minimumWidth = 960;

@@ -158,6 +158,13 @@ TEST (EditorWindowLayout, ComponentsTakeTheLayoutsPlaces)
     EXPECT_TRUE (e.takeView.isVisible()); // the TAKES tab when the state names none
 
     ASSERT_EQ (e.tweakComponents.size(), 27u);
+    EXPECT_EQ (e.tweakComponents[0], &e.knob (layout::scoopKnob).slider);
+    EXPECT_EQ (e.tweakComponents[3], &e.knob (layout::harmonicsKnob).slider);
+    EXPECT_EQ (e.tweakComponents[5], &e.knob (layout::tweakPositionKnob).slider);
+    EXPECT_EQ (e.tweakComponents[18], &e.knob (layout::doublesKnob).slider);
+    EXPECT_EQ (e.tweakComponents[19], &e.switchAt (layout::panlawSwitch));
+    EXPECT_EQ (e.tweakComponents[25], &e.switchAt (layout::learnsecSwitch));
+    EXPECT_EQ (e.tweakComponents[26], &e.micResponse);
     for (auto* c : e.tweakComponents)
         EXPECT_FALSE (c->isVisible());
     EXPECT_TRUE (e.eqHoverArea.isEmpty());
