@@ -14,7 +14,7 @@ TakeScreenRig::TakeScreenRig() : processor (*rig.processor), view (processor)
     view.setSize (width, height);
 }
 
-void TakeScreenRig::capture (double fromSeconds, double seconds)
+void captureVoice (ProcessorRig& rig, double fromSeconds, double seconds)
 {
     constexpr int block = 512;
     const auto start = (std::int64_t) (fromSeconds * 48000.0);
@@ -23,7 +23,7 @@ void TakeScreenRig::capture (double fromSeconds, double seconds)
     singer.pitchHz = testsignals::notes ({ 196.0, 220.0, 0.0, 247.0 }, 0.6);
     const auto voice = testsignals::glottalVoice (singer, length);
 
-    auto& capture = processor.capture;
+    auto& capture = rig.processor->capture;
     if (! capture.armed.load())
         capture.toggleArmed();
     rig.playHead.playing = true;

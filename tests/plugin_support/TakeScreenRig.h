@@ -8,6 +8,11 @@
 namespace testplugin
 {
 
+// Plays `seconds` of a sung voice from song position `fromSeconds` through the rig's
+// processor with REC armed (arming it when it is not), as a host playing in real time
+// does, and waits until the capture holds it.
+void captureVoice (ProcessorRig& rig, double fromSeconds, double seconds);
+
 // The TAKES screen at its size in the window, on a processor prepared at 48 kHz.
 struct TakeScreenRig
 {
@@ -16,10 +21,7 @@ struct TakeScreenRig
 
     TakeScreenRig();
 
-    // Plays `seconds` of a sung voice from song position `fromSeconds` with REC armed
-    // (arming it when it is not), as a host playing in real time does, and waits until
-    // the capture holds it.
-    void capture (double fromSeconds, double seconds);
+    void capture (double fromSeconds, double seconds) { captureVoice (rig, fromSeconds, seconds); }
 
     ProcessorRig rig;
     VireluneProcessor& processor;

@@ -1,18 +1,15 @@
 // EXPORT from the TAKES screen, end to end: the menu's result and the chosen folder go
 // through the steps the real menu and chooser call, the export runs on its thread, and
 // the status line follows it.
+#include "plugin_support/EditorRig.h"
 #include "plugin_support/TakeScreenRig.h"
 #include "takes/TakesFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // TEMP until EditorRig
-}
 
 namespace
 {
@@ -198,8 +195,35 @@ TEST (TakeViewExport, TheScreenClosedMeanwhileGetsNoCallback)
 
     while (s.processor.exporter.running.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    testplugin::pumpMessages();
     EXPECT_EQ (s.processor.exporter.getStatus(), "EXPORTED 3 FILES TO VOCAL DOUBLES");
+}
+
+// The same with the whole window: closing it while the export runs leaves the export
+// to finish on its own, and nothing calls back into the closed screens.
+TEST (TakeViewExport, TheWindowClosedDuringAnExport)
+{
+    testplugin::EditorRig rig;
+    auto& processor = *rig.processor;
+    processor.capture.toggleArmed();
+    testtakes::feedPaced (processor.capture, 0, 96000, [] (std::int64_t t) { return 0.3f * std::sin (0.02f * (float) t); });
+    testtakes::drain (processor.capture);
+    TempFolder temp;
+
+    auto& view = rig.editor->takeView;
+    view.chooseFolder = [] {};
+    Safe safe (&view);
+    TakeView::menuChosen (safe, 1);
+    TakeView::folderChosen (safe, temp.folder);
+    ASSERT_TRUE (processor.exporter.running.load());
+
+    processor.editorBeingDeleted (rig.editor.get());
+    rig.editor.reset();
+    TakeView::menuChosen (safe, 2);
+    TakeView::folderChosen (safe, temp.folder);
+    testplugin::pumpMessages (50);
+
+    while (processor.exporter.running.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    EXPECT_EQ (processor.exporter.getStatus(), "EXPORTED 1 FILE TO VOCAL DOUBLES");
 }
