@@ -33,7 +33,9 @@
 //   capture chunks        lock-free single-producer queue (AbstractFifo, 256 slots)
 //   capture counters      atomics, the capture's sample rate too (prepareToPlay writes
 //                         it; the consumer, LEARN and the screen read it); the store
-//                         itself only under the capture lock
+//                         itself only under the capture lock. The TAKES screen reads
+//                         lastSample before firstSample, so that a CLEAR or a new
+//                         capture seen half-way reads as nothing captured
 //   export                the job belongs to the export thread from start to the end
 //                         of the run; `running` and `cancel` are atomics; the status
 //                         text only under the status lock, never held with another

@@ -175,6 +175,17 @@ TEST (PanelPainting, RangeCaptionsOnlyAtFullSizeAndMarkersOnSensitiveCaptions)
     }
 }
 
+// The window 1583 pixels wide is below 0.99 of full size: its layout asks for no range
+// captions, which the canvas then leaves out (above).
+TEST (PanelPainting, TheWindowBelowFullSizeAsksForNoRangeCaptions)
+{
+    EditorRig rig ([] (VireluneProcessor& p) { p.setStateProperty ("snapScale", 1583.0 / 1600.0); });
+    auto& e = *rig.editor;
+    ASSERT_EQ (e.getWidth(), 1583);
+    EXPECT_FALSE (e.canvas.spec.large);
+    testplugin::paintPicture (e, "editor-1583-wide", 1.0f);
+}
+
 TEST (PanelPainting, HeaderTitlesAndRules)
 {
     const struct { const char* version; const char* shortened; } versions[] = {

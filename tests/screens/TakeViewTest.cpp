@@ -1,6 +1,7 @@
 // The TAKES screen: where its cards and buttons are, what its texts say, what a click
 // does, and what it draws.
 #include "editor/Theme.h"
+#include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/TakeScreenRig.h"
@@ -22,21 +23,19 @@ constexpr float h = (float) TakeScreenRig::height;
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
 
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> p, juce::ModifierKeys mods)
-{
-    const juce::Time time (1000000);
-    return { juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &target, &target, time, p, time, 1, false };
-}
-
 void press (TakeView& view, juce::Point<float> p, juce::ModifierKeys mods = leftButton)
 {
-    view.mouseDown (mouseAt (view, p, mods));
+    testplugin::Mouse { view }.click (p, mods);
 }
 
 void hover (TakeView& view, juce::Point<float> p)
 {
-    view.mouseMove (mouseAt (view, p, {}));
+    view.mouseMove (testplugin::Mouse { view }.at (p, {}));
+}
+
+void leave (TakeView& view)
+{
+    view.mouseExit (testplugin::Mouse { view }.at ({}, {}));
 }
 
 int currentTake (VireluneProcessor& processor)
@@ -153,7 +152,7 @@ TEST (TakeViewTexts, HoverLinesOnePerDouble)
     EXPECT_NEAR (curves.meanTiming[0], sum / TakeView::points, 1.0e-4);
     EXPECT_LE (curves.meanTiming[0], 30.0f);
 
-    s.view.mouseExit (mouseAt (s.view, {}, {}));
+    leave (s.view);
     EXPECT_EQ (s.view.hoverCard, 0);
 }
 
@@ -416,7 +415,7 @@ TEST (TakeViewPicture, TwoDoublesHoverAndTheAlikeOverlay)
     EXPECT_GT (hovered.count (statusArea.withTrimmedTop (15.0f), ink), 100);
 
     flatten (s);
-    s.view.mouseExit (mouseAt (s.view, {}, {}));
+    leave (s.view);
     const auto alike = paintScreen (s.view, "takes-screen-alike");
     const auto box = TakeView::alikeBox (w, h);
     const auto laitonInk = [] (juce::Colour c) { return near (c, Theme::laiton, 60) && c.getRed() > 150; };
