@@ -151,13 +151,32 @@ juce::Slider::SliderLayout BrocaraLookAndFeel::getSliderLayout (juce::Slider& sl
     return layout;
 }
 
+namespace
+{
+// The framework fills a shadow through an alpha mask, and under a scaling transform the
+// cost of that fill grows with the whole target image (tens of milliseconds per screw
+// in a window background rendered at twice the size). The shadow is made in a small
+// image of its own and drawn as plain pixels, which costs the same at any scale.
+void drawShadowFor (juce::Graphics& g, const juce::Path& path, const juce::DropShadow& shadow)
+{
+    const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 1);
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics local (image);
+        local.setOrigin (-area.getPosition());
+        shadow.drawForPath (local, path);
+    }
+    g.drawImageAt (image, area.getX(), area.getY());
+}
+} // namespace
+
 void BrocaraLookAndFeel::drawScrew (juce::Graphics& g, juce::Point<float> centre, float angle, float)
 {
     constexpr float radius = 4.6f;
     juce::Path head;
     head.addEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
 
-    juce::DropShadow (juce::Colour (0xb2000000), 3, { 0, 1 }).drawForPath (g, head);
+    drawShadowFor (g, head, juce::DropShadow (juce::Colour (0xb2000000), 3, { 0, 1 }));
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff6e3b0), centre.y - radius,
                                                        juce::Colour (0xff8f6a2e), centre.y + radius));

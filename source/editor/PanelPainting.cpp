@@ -3,7 +3,10 @@
 #include "editor/EditorCanvas.h"
 #include "editor/PlatePainting.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace panels
 {
@@ -22,12 +25,23 @@ void paintBackdrop (juce::Graphics& g, float height)
     g.setGradientFill (glow);
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) editorlayout::designWidth, height));
 
+    // The specks come in a handful of colours (white or black at a few alphas): each
+    // colour is filled as one list, which is far cheaper than 5000 fills under the
+    // render scale's transform.
+    std::vector<std::pair<juce::Colour, juce::RectangleList<float>>> specks;
     plates::Random random (plates::speckleSeed);
     for (int i = 0; i < plates::speckCount; ++i)
     {
         const auto speck = plates::nextSpeck (random, (float) editorlayout::designWidth, height);
-        g.setColour (speck.colour);
-        g.fillRect (juce::Rectangle<float> (speck.position.x, speck.position.y, 1.0f, 1.0f));
+        auto group = std::find_if (specks.begin(), specks.end(), [&] (const auto& s) { return s.first == speck.colour; });
+        if (group == specks.end())
+            group = specks.insert (specks.end(), { speck.colour, {} });
+        group->second.addWithoutMerging ({ speck.position.x, speck.position.y, 1.0f, 1.0f });
+    }
+    for (const auto& [colour, list] : specks)
+    {
+        g.setColour (colour);
+        g.fillRectList (list);
     }
 }
 
