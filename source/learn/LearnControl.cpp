@@ -1,50 +1,152 @@
 #include "learn/LearnThread.h"
+#include "learn/analysis/Analysis.h"
+#include "processor/ParameterIds.h"
 
-// The analysis and the hand-over of its result are not in yet: the worker ends at
-// once and the hand-over only returns LEARN to idle.
-VireluneProcessor::LearnThread::LearnThread (VireluneProcessor& ownerToUse, std::vector<float> audioToAnalyse,
-                                             double rate, const virelune::Parameters& snapshot)
-    : juce::Thread ("Virelune LEARN"),
-      owner (ownerToUse),
-      audio (std::move (audioToAnalyse)),
-      sampleRate (rate),
-      params (snapshot)
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <thread>
+
+namespace
 {
+// The samples of `seconds` at `rate`, truncated; none for a rate no host gives.
+std::uint64_t samplesIn (double seconds, double rate) noexcept
+{
+    if (! (rate > 0.0 && rate < 1.0e7))
+        return 0;
+    return (std::uint64_t) (seconds * rate);
+}
+} // namespace
+
+bool VireluneProcessor::startOrStopLearn()
+{
+    if ((LearnState) learnState.load() != LearnState::idle)
+    {
+        stopLearn();
+        return false;
+    }
+    return startLearn();
 }
 
-VireluneProcessor::LearnThread::~LearnThread()
+// Returns true: a press that starts LEARN always asks the window for the LEARN screen,
+// also when the start failed for lack of memory, so that the screen shows why.
+bool VireluneProcessor::startLearn()
 {
-    cancel.store (true);
-    stopThread (20000);
+    static constexpr double secs[] = { 10.0, 20.0, 30.0, 60.0 };
+
+    if ((LearnState) learnState.load() != LearnState::idle)
+        return true;
+
+    {
+        const juce::ScopedLock guard (resultLock);
+        failedResult = nullptr;
+    }
+
+    learnGenerationStarted = learnGeneration.fetch_add (1) + 1;
+    learnWatch.stopTimer();
+    const double rate = getSampleRate();
+
+    // Analyse the TAKES capture at once when it holds more than 4 s (counted at the
+    // processor's rate), at the capture's own rate.
+    {
+        std::vector<float> captured;
+        std::int64_t start = 0;
+        if (capture.snapshot (captured, start) && (std::uint64_t) captured.size() > samplesIn (4.0, rate))
+        {
+            learnState.store ((int) LearnState::analysing);
+            learnProgress.store (0.0f);
+            startLearnWorker (std::move (captured), capture.sampleRate.load());
+            return true;
+        }
+    }
+
+    // Otherwise record live. A block that saw "listening" before a STOP may still be
+    // writing: wait for it to leave, so that neither the buffer, the target nor the
+    // write position changes under it. The buffer is sized once for the longest
+    // recording at this rate and then kept, never shrunk.
+    const float raw = apvts.getRawParameterValue (virelune::ids::learnsec)->load();
+    const int choice = std::isfinite (raw) ? (int) std::clamp (raw, 0.0f, 3.0f) : 1;
+    const auto longest = (std::size_t) samplesIn (secs[3], rate);
+
+    waitForLearnRecordingBlock();
+    if (learnBuffer.size() < longest)
+    {
+        try
+        {
+            std::vector<float> (longest, 0.0f).swap (learnBuffer);
+        }
+        catch (const std::bad_alloc&)
+        {
+            auto failed = std::make_shared<virelune::learn::Result>();
+            failed->message = virelune::learn::messages::outOfMemory;
+            const juce::ScopedLock guard (resultLock);
+            failedResult = std::move (failed);
+            return true;
+        }
+    }
+
+    learnTarget = samplesIn (secs[choice], rate);
+    learnWritePos.store (0);
+    learnProgress.store (0.0f);
+    learnState.store ((int) LearnState::listening); // publishes the target to the audio thread
+    watchLearnRecording();
+    return true;
 }
 
-void VireluneProcessor::LearnThread::run() {}
-
-// Stand-ins until LEARN is wired: the button does nothing yet.
-bool VireluneProcessor::startOrStopLearn() { return false; }
-
-void VireluneProcessor::applyLearned() {}
-
-void VireluneProcessor::watchLearnRecording()
+void VireluneProcessor::stopLearn()
 {
-    learnWatch.startTimerHz (20);
+    learnState.store ((int) LearnState::idle);
+    learnProgress.store (0.0f);
+    learnWatch.stopTimer();
+
+    if (learnThread != nullptr)
+    {
+        learnThread->cancel.store (true);
+        learnThread.reset(); // waits for the worker, which answers its flag within a render block
+    }
+    learnProgress.store (0.0f); // the worker may have stored a stage before it saw the flag
 }
 
-// Polled on the message thread while a live recording runs: the audio thread only
-// moves the state from listening to analysing, and this side notices it.
-void VireluneProcessor::LearnWatch::timerCallback()
+// The audio thread raises learnRecording only for the few microseconds it copies one
+// slice into the recording, so this wait is short; the audio thread itself never waits.
+void VireluneProcessor::waitForLearnRecordingBlock() const noexcept
 {
-    const auto state = (LearnState) owner.learnState.load();
-    if (state == LearnState::listening)
-        return;
-
-    stopTimer();
-    if (state == LearnState::analysing)
-        owner.handleAsyncUpdate();
+    while (learnRecording.load())
+        std::this_thread::yield();
 }
 
-void VireluneProcessor::handleAsyncUpdate()
+void VireluneProcessor::applyLearned()
 {
-    if ((LearnState) learnState.load() == LearnState::analysing && learnThread == nullptr)
-        learnState.store ((int) LearnState::idle);
+    float harmonics = 25.0f, sib = 0.0f, dynamics = 1.5f, breath = 0.03f;
+    {
+        const juce::ScopedLock guard (resultLock);
+        if (learnedResult != nullptr)
+        {
+            harmonics = learnedResult->sHarm;
+            sib = learnedResult->sSib;
+            dynamics = learnedResult->sDyn;
+            breath = learnedResult->sBreath;
+        }
+    }
+    setLearnedValues (harmonics, sib, dynamics, breath);
+}
+
+// The advised pitch variation is only shown, never set.
+void VireluneProcessor::setLearnedValues (float harmonics, float sib, float dynamics, float breath)
+{
+    const std::pair<const char*, float> values[] = {
+        { virelune::ids::harmonics, harmonics },
+        { virelune::ids::sib, sib },
+        { virelune::ids::dynamics, dynamics },
+    };
+    for (const auto& [id, value] : values)
+    {
+        if (auto* parameter = apvts.getParameter (id))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            parameter->endChangeGesture();
+        }
+    }
+    learnedBreath.store (breath);
 }

@@ -112,10 +112,21 @@ void VireluneProcessor::feedLearnRecording (const float* left, const float* righ
     if ((LearnState) learnState.load() != LearnState::listening)
         return;
 
+    // The flag goes up before the state is read again: a new LEARN, which stores its
+    // target and write position only after it saw the flag down with the state idle,
+    // can then never meet a block that is still writing for the one before.
+    learnRecording.store (true);
+    if ((LearnState) learnState.load() == LearnState::listening)
+        recordLearn (left, right, count);
+    learnRecording.store (false);
+}
+
+void VireluneProcessor::recordLearn (const float* left, const float* right, int count) noexcept
+{
     const auto w = learnWritePos.load();
     const auto target = learnTarget;
-    // The buffer may have been given another size by a STOP and a new LEARN since the
-    // state was read: never write past what it holds.
+    // The buffer holds the longest recording and keeps its size while a block may
+    // write; the bound only guards a target that a host's odd rate made larger.
     const auto limit = std::min<std::uint64_t> (target, learnBuffer.size());
 
     std::uint64_t written = 0;
@@ -129,7 +140,9 @@ void VireluneProcessor::feedLearnRecording (const float* left, const float* righ
     learnWritePos.store (reached);
     learnProgress.store ((float) reached / (float) std::max<std::uint64_t> (target, 1));
 
-    if (reached >= target)
+    // The end takes no lock and posts nothing: the message thread's watch sees the
+    // state change. A STOP in between makes the exchange fail.
+    if (reached >= target || reached >= limit)
     {
         auto expected = (int) LearnState::listening;
         learnState.compare_exchange_strong (expected, (int) LearnState::analysing);

@@ -91,7 +91,18 @@ void VireluneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VireluneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+
+    // A LEARN that runs now was made for the state just replaced: its result must not
+    // undo the restore (the generation moved on), and the message thread ends it.
+    if ((LearnState) learnState.load() != LearnState::idle)
+        triggerAsyncUpdate();
+}
+
+void VireluneProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const juce::ScopedLock guard (stateLock);
+    learnGeneration.fetch_add (1);
 
     if (const auto xml = stored::xmlFromStateBlob (data, sizeInBytes))
         if (auto restored = restoredState (*xml); restored.isValid())

@@ -10,8 +10,10 @@
 //   is processed in slices of the prepared size.
 //
 // Message thread: the editor and screens, program changes and state calls (or the
-//   host's own thread for those), prepareToPlay (while no block runs), and the LEARN
-//   watch timer that notices the end of a live recording and starts the analysis.
+//   host's own thread for those), prepareToPlay (while no block runs), the LEARN
+//   button (startOrStopLearn, applyLearned), the LEARN watch timer that notices the
+//   end of a live recording and starts the analysis, and the asynchronous update that
+//   takes the analysis's result (or ends a LEARN that a state restore made stale).
 //
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one
@@ -24,7 +26,8 @@
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
-//   progress value, which it exchanges: both atomics.
+//   progress value, which it exchanges: both atomics. Made, cancelled and deleted only
+//   on the message thread; deleting it raises its flag and waits (up to 20 s).
 //
 // What crosses, and how:
 //   parameters           atomic raw values of the parameter state
@@ -41,9 +44,24 @@
 //                         text only under the status lock, never held with another
 //   LEARN recording       the buffer belongs to the audio thread while learnState is
 //                         listening; the audio thread moves listening -> analysing
-//                         with a compare-exchange, and the message thread takes the
-//                         buffer only after it has seen analysing
-//   LEARN results         shared pointers to constant results, swapped under resultLock
+//                         with a compare-exchange (no lock, no message: the watch
+//                         polls the state), and the message thread copies the
+//                         recording out only after it has seen analysing. The buffer
+//                         is sized on the message thread for the longest recording and
+//                         never shrunk; learnTarget and learnWritePos are set before
+//                         the store of listening that publishes them. The audio thread
+//                         raises learnRecording around its writes and reads the state
+//                         again after raising it; a new LEARN sets nothing up until it
+//                         has seen that flag down with the state idle, so a block that
+//                         saw listening before a STOP never writes into the next
+//                         recording. That wait lasts one slice's copy at most and is
+//                         the message thread's; the audio thread never waits.
+//   LEARN results         shared pointers to constant results, swapped under resultLock.
+//                         Each LEARN start and each state restore advances
+//                         learnGeneration; the worker carries the generation of its
+//                         LEARN, and the message thread keeps a result only while that
+//                         generation is current (checked under stateLock before the
+//                         result is stored, and again before its parameters are set)
 //   display data          the engine's Published<> values: plain values relaxed,
 //                         counters released after their data and acquired by readers
 //   microphone make-up    process-wide cache under its own lock, taken only while an
@@ -55,3 +73,12 @@
 //                         resultLock and the parameter state's own lock, never while
 //                         holding either (a listener of the tree may run under the
 //                         latter), never on the audio thread
+//
+// Lock order (a lock may be taken while holding only those above it):
+//   1. stateLock               (state calls, the LEARN hand-over's store)
+//   2. the parameter state's own lock, resultLock (never one inside the other)
+// resultLock is innermost: while it is held nothing else is locked, no message is
+// posted and no parameter is set (the hand-over sets parameters, which notify the host,
+// with no lock held). The capture lock, the exporter's status lock and the microphone
+// cache's lock stand alone: never held with any other. The LEARN worker takes resultLock
+// only to hand its result over, and posts its update after releasing it.

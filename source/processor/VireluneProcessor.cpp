@@ -17,15 +17,8 @@ VireluneProcessor::VireluneProcessor()
 VireluneProcessor::~VireluneProcessor()
 {
     cancelPendingUpdate();
-    learnWatch.stopTimer();
-    learnState.store ((int) LearnState::idle);
-    learnProgress.store (0.0f);
-
-    if (learnThread != nullptr)
-    {
-        learnThread->cancel.store (true);
-        learnThread.reset();
-    }
+    stopLearn(); // idle, progress 0, the worker cancelled and waited for (up to 20 s)
+    cancelPendingUpdate(); // one the worker may have posted before it saw its flag
 
     // The members end the rest in reverse order of declaration: the engine, then the
     // exporter (cancelled, its thread waited for up to 5 s), then the capture thread

@@ -77,14 +77,17 @@ public:
     void storeLearned (const virelune::learn::Result& result); // replaces any earlier "Learned"
 
     // LEARN, message thread. The LEARN button: stops a running LEARN, or starts one
-    // (on the TAKES capture or as a live recording). True when the press started one,
-    // so that the window can show the LEARN screen.
+    // (on the TAKES capture when it holds more than 4 s, else as a live recording of
+    // "learnsec"). Returns true when the press was a start: that is the window's cue
+    // to show the LEARN screen (unless COMPACT is on); a STOP returns false and never
+    // changes the screen.
     bool startOrStopLearn();
-    // Puts Harmonics, S, Dynamics and the breath back to the learned values.
+    // Puts Harmonics, S, Dynamics and the breath back to the learned values (25 %,
+    // 0 dB, 1.5 dB and 0.03 without a learned result), each parameter as one gesture.
     void applyLearned();
 
     // LEARN: the message-thread side of a live recording watches for its end, so the
-    // audio thread never posts a message.
+    // audio thread never posts a message. Started by every live recording.
     void watchLearnRecording();
 
     juce::AudioProcessorValueTreeState apvts;
@@ -141,9 +144,31 @@ private:
     void handleAsyncUpdate() override;
     float referenceFor (int preset, const char* id) const;
     juce::ValueTree restoredState (const juce::XmlElement& root) const;
+    void restoreState (const void* data, int sizeInBytes);
+
+    // LEARN (LearnControl.cpp, LearnHandOver.cpp).
+    bool startLearn();
+    void stopLearn();
+    void startLearnWorker (std::vector<float> audio, double sampleRate);
+    void takeLearnResult();
+    void keepLearnResult (const std::shared_ptr<const virelune::learn::Result>& result, std::uint64_t generation);
+    void setLearnedValues (float harmonics, float sib, float dynamics, float breath);
+    void waitForLearnRecordingBlock() const noexcept;
+    void recordLearn (const float* left, const float* right, int count) noexcept;
 
     ParameterHandles handles;
     LearnWatch learnWatch { *this };
+    // Advanced by every LEARN start and every state restore: a result is kept only when
+    // it belongs to the generation that is still current, so neither a newer LEARN nor
+    // a restored song is overwritten by an older analysis. learnGenerationStarted is the
+    // generation of the last LEARN started (message thread only); pendingGeneration
+    // that of pendingResult (under resultLock).
+    std::atomic<std::uint64_t> learnGeneration { 0 };
+    std::uint64_t learnGenerationStarted = 0;
+    std::uint64_t pendingGeneration = 0;
+    // Raised by the audio thread around its writes to a live recording, so that a new
+    // LEARN can wait for a block that saw "listening" before a STOP to leave it.
+    std::atomic<bool> learnRecording { false };
     long long standaloneClock = 0;
     juce::CriticalSection stateLock; // state calls against edits of the tree's properties and "Learned"
 

@@ -13,6 +13,7 @@ ProcessorRig::ProcessorRig (double rate, int blockSize, int inputs, int outputs)
     layout.outputBuses.add (outputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
     processor->setBusesLayout (layout);
     processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
 }
 

@@ -1,6 +1,7 @@
 // The audio callback never allocates, frees, locks or waits: a minute of audio in
 // random block sizes up to twice the prepared size, every parameter moving, the
-// transport jumping and stopping.
+// transport jumping and stopping, and LEARN recording live: 10-s recordings run to
+// their end, and others are stopped and started again while they record.
 #include "plugin_support/ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "support/CountingAllocator.h"
@@ -30,8 +31,28 @@ TEST (RealtimeSafety, CallbackNeverAllocatesLocksOrWaits)
 
     std::size_t newCalls = 0;
     testrt::Counts counts;
+    int recordingsEnded = 0;
+    long long nextLearnPress = 48000LL * 2;
     for (long long done = 0; done < 48000LL * 60;)
     {
+        // The LEARN button, pressed between blocks as the message thread would. The
+        // end of a recording is seen here, after the block that reached it.
+        const auto learn = (LearnState) processor.learnState.load();
+        if (learn == LearnState::analysing)
+        {
+            ++recordingsEnded;
+            processor.startOrStopLearn(); // no worker yet: nothing runs the message loop here
+        }
+        if (done >= nextLearnPress)
+        {
+            if (learn == LearnState::listening)
+                processor.startOrStopLearn();
+            processor.apvts.getRawParameterValue (virelune::ids::learnsec)->store (0.0f);
+            processor.startOrStopLearn();
+            // Mostly left to record its 10 s; now and then stopped after a second.
+            nextLearnPress = done + (random() % 3 == 0 ? 48000LL : 48000LL * 20);
+        }
+
         for (auto* parameter : processor.getParameters())
             if (random() % 8 == 0)
                 parameter->setValueNotifyingHost ((float) (random() % 1001) / 1000.0f);
@@ -63,6 +84,7 @@ TEST (RealtimeSafety, CallbackNeverAllocatesLocksOrWaits)
         done += n;
     }
 
+    EXPECT_GE (recordingsEnded, 2);
     EXPECT_EQ (newCalls, 0u);
     EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.frees, 0u);

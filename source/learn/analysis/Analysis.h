@@ -4,6 +4,7 @@
 #include "learn/LearnResult.h"
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 // LEARN's analysis of a recording of the dry voice: it measures the voice, derives
@@ -29,6 +30,18 @@ inline constexpr const char* outOfMemory = "NOT ENOUGH MEMORY TO ANALYSE THE VOI
 // of this length that holds the most voice: as long as the longest live recording,
 // and it bounds the analysis's memory and time whatever the recording's length.
 inline constexpr double maxAnalysedSeconds = 60.0;
+
+// The part of a recording that run analyses: all of it up to maxAnalysedSeconds, else
+// the stretch of that length with the most frames above the voicing gate (the newest
+// of equals). A caller holding a long recording may keep only this part: run gives
+// the same result on it.
+struct Stretch
+{
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+Stretch analysedStretch (const float* x, std::size_t n, double sampleRate);
 
 // Analyses `audio`, the mono voice at `sampleRate`, against `params`, the user's
 // parameter snapshot taken when LEARN started.

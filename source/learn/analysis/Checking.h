@@ -54,17 +54,6 @@ void suggestFirst (Result& result, const Parameters& user) noexcept;
 double coherence (const float* voice, std::size_t n, const std::vector<float>& doubled, const Parameters& rendered,
                   const Track& track, double sampleRate, const std::atomic<bool>* cancel, bool& cancelled);
 
-// The part of a long recording that is analysed: all of it up to maxAnalysedSeconds,
-// else the stretch of that length with the most frames above the voicing gate (the
-// newest of equals).
-struct Stretch
-{
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
-
-Stretch analysedStretch (const float* x, std::size_t n, double sampleRate);
-
 // A criterion of the analysis: always a maximum; a value that is not a number fails.
 Check makeCheck (const char* name, double value, double limit, const char* unit);
 
