@@ -214,4 +214,38 @@ TEST (HeaderButtons, ToggleOnEachClickButLearn)
     EXPECT_FALSE (e.learnButton.getToggleState());
 }
 
+// A press of LEARN that starts it shows the LEARN screen, unless the window is COMPACT;
+// a press that stops it leaves the screen as it is.
+TEST (HeaderButtons, LearnShowsItsScreenWhenAPressStartsIt)
+{
+    EditorRig rig ([] (VireluneProcessor& p) { p.prepareToPlay (48000.0, 512); });
+    auto& e = *rig.editor;
+    const auto state = [&] { return (LearnState) rig.processor->learnState.load(); };
+    const auto press = [&]
+    {
+        e.learnButton.triggerClick();
+        testplugin::pumpMessages (150); // the click, and a tick of the window's timer
+    };
+
+    press();
+    EXPECT_EQ (state(), LearnState::listening);
+    EXPECT_EQ (e.screenTabs.current, ScreenTab::learn);
+    EXPECT_TRUE (e.learnView.isVisible());
+    EXPECT_EQ ((int) rig.processor->stateProperty ("gfxTab"), ScreenTab::learn);
+    EXPECT_EQ (e.learnButton.getButtonText(), "STOP");
+
+    Mouse { e.screenTabs }.click ({ 70.0f, 10.0f });
+    press();
+    EXPECT_EQ (state(), LearnState::idle);
+    EXPECT_EQ (e.screenTabs.current, ScreenTab::takes);
+    EXPECT_EQ (e.learnButton.getButtonText(), "LEARN");
+
+    e.compactButton.triggerClick();
+    press();
+    EXPECT_EQ (state(), LearnState::listening);
+    EXPECT_EQ (e.screenTabs.current, ScreenTab::takes);
+    EXPECT_FALSE (e.learnView.isVisible());
+    press();
+}
+
 } // namespace
