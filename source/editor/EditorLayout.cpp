@@ -1,6 +1,7 @@
 #include "editor/EditorLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace editorlayout
 {
@@ -8,6 +9,15 @@ namespace editorlayout
 int designHeight (bool compact, bool tweakOpen) noexcept
 {
     return 604 - (compact ? 260 : 0) + (tweakOpen ? 300 : 0);
+}
+
+double fitScale (juce::Rectangle<int> userArea, int height) noexcept
+{
+    // Counted in twentieths from whole numbers, so that a scale of exactly n / 20 is
+    // not lost to rounding below it.
+    const double twentieths = std::min ((userArea.getWidth() - 24) * 20.0 / designWidth,
+                                        (userArea.getHeight() - 70) * 20.0 / height);
+    return std::max (smallestScale, std::min (largestScale, std::floor (twentieths) / 20.0));
 }
 
 int panelTop (bool compact) noexcept

@@ -20,6 +20,11 @@ inline constexpr double largestScale = 1.5;
 // 604 normally, 344 without the band of screens (COMPACT), 300 more with the Tweaking panel.
 int designHeight (bool compact, bool tweakOpen) noexcept;
 
+// The largest scale at which a window of this design height fits a display's user
+// area with a margin (24 pixels across, 70 down), in steps of 0.05 and limited to
+// 0.6 ... 1.5.
+double fitScale (juce::Rectangle<int> userArea, int designHeight) noexcept;
+
 // The top of the main panels: the band of screens sits above it unless COMPACT.
 int panelTop (bool compact) noexcept;
 

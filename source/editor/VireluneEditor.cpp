@@ -3,6 +3,7 @@
 #include "editor/ControlTables.h"
 #include "editor/RawParameter.h"
 #include "editor/Theme.h"
+#include "editor/WindowPrefs.h"
 #include "processor/Presets.h"
 #include "processor/StoredInput.h"
 
@@ -126,9 +127,12 @@ VireluneEditor::VireluneEditor (VireluneProcessor& p)
     startTimerHz (8);
 }
 
+// The members go in the reverse of their declaration order after this.
 VireluneEditor::~VireluneEditor()
 {
     stopTimer();
+    if (savePending)
+        flushPendingSize();
     setLookAndFeel (nullptr);
 }
 
@@ -168,9 +172,10 @@ void VireluneEditor::restoreUiState (double& wantedScale)
     compact = storedFlagOr (processorRef.stateProperty ("compact"), false);
     tweakOpen = storedFlagOr (processorRef.stateProperty ("tweakOpen"), false);
 
-    // Until the window remembers its size per user, it opens at full size.
-    fit = false;
-    wantedScale = 1.0;
+    // The size is the user's, from the preferences file; the file's "compact" plays no part.
+    const auto prefs = windowprefs::loadPrefs();
+    fit = prefs.fit;
+    wantedScale = prefs.scale;
 }
 
 void VireluneEditor::setupKnob (Knob& k, const char* paramId, bool brass, juce::Colour fill, const juce::String& tooltip)

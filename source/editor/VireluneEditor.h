@@ -57,7 +57,8 @@ public:
     // How many of the Tweaking panel's 26 settings differ from the current preset.
     int tweakCount() const;
 
-    // The largest scale, 0.6 to 1.5 in steps of 0.05, at which the window fits its screen.
+    // The largest scale, 0.6 to 1.5 in steps of 0.05, at which the window in its
+    // current mode fits the screen that holds it.
     double fitScale() const;
 
     Knob& knob (editorlayout::Knob slot) noexcept { return knobs[(size_t) slot]; }
@@ -96,6 +97,14 @@ public:
     bool savePending = false;
     juce::uint32 lastResizeMs = 0;
     double scaleToSave = 1.0;
+    // The sizes the editor last gave itself, the latest first, with the millisecond
+    // counter at each (0: none yet).
+    struct OwnSize
+    {
+        juce::Point<int> size;
+        juce::uint32 ms = 0;
+    };
+    std::array<OwnSize, 4> ownSizes {};
     TakeDisplay takeDisplay { *processorRef.apvts.getParameter (virelune::ids::take) };
     juce::TextButton prevTakeButton;
     juce::TextButton nextTakeButton;
@@ -125,11 +134,17 @@ private:
     void compactHandler();
     void tweakingHandler();
     void refitWindow();
+    void followEqHover();
+    void flushPendingSize();
 
     void showScreens();
     void updateTweakTab();
     void syncSizeBox();
     void resizeToScale (double scale);
+    void setOwnSize (double scale);
+    bool isOwnSizeEcho() const;
+    void updateControlStates();
+    void updateLearnMarks();
     bool twoDoubles() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireluneEditor)

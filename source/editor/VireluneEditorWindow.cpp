@@ -1,5 +1,8 @@
 #include "editor/VireluneEditor.h"
 
+#include "editor/WindowPrefs.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,6 +32,7 @@ double VireluneEditor::fitScale() const
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto onScreen = getScreenBounds();
 
+    // The display holding most of the window (the last of equals), else the main one.
     const juce::Displays::Display* display = nullptr;
     if (! onScreen.isEmpty())
     {
@@ -48,8 +52,7 @@ double VireluneEditor::fitScale() const
         display = displays.getPrimaryDisplay();
 
     const auto user = display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1366, 768);
-    const double s = std::min ((user.getWidth() - 24) / (double) designWidth, (user.getHeight() - 70) / (double) designHeight());
-    return juce::jlimit (smallestScale, largestScale, std::floor (s * 20.0) / 20.0);
+    return layout::fitScale (user, designHeight());
 }
 
 void VireluneEditor::resized()
@@ -62,7 +65,7 @@ void VireluneEditor::resized()
 
     if (! initialising)
     {
-        if (! programmaticResize)
+        if (! programmaticResize && ! isOwnSizeEcho())
         {
             fit = false;
             if (! snapshotMode)
@@ -96,25 +99,59 @@ void VireluneEditor::syncSizeBox()
         sizeBox.setSelectedId (id, juce::dontSendNotification);
 }
 
-void VireluneEditor::resizeToScale (double scale)
+void VireluneEditor::setOwnSize (double scale)
 {
-    const double c = juce::jlimit (smallestScale, largestScale, scale);
+    const juce::Point<int> size (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight() * scale));
+    std::rotate (ownSizes.rbegin(), ownSizes.rbegin() + 1, ownSizes.rend());
+    ownSizes.front() = { size, juce::Time::getMillisecondCounter() };
+
     const OwnResize own (programmaticResize);
-    setSize (juce::roundToInt (designWidth * c), juce::roundToInt (designHeight() * c));
+    setSize (size.x, size.y);
 }
 
-// The shape of the current mode: its aspect ratio, and 960 to 2400 pixels wide.
+// Hosts and window managers answer the editor's resizes late: with the size they
+// still had, or with the new one a pixel off after their own rounding. Neither is the
+// user's choice. The latest size the editor set counts at any time, the ones before it
+// for a second.
+bool VireluneEditor::isOwnSizeEcho() const
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    for (size_t i = 0; i < ownSizes.size(); ++i)
+    {
+        const auto& own = ownSizes[i];
+        const bool recent = i == 0 || now - own.ms < 1000;
+        if (own.ms != 0 && recent && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
+            return true;
+    }
+    return false;
+}
+
+void VireluneEditor::resizeToScale (double scale)
+{
+    setOwnSize (juce::jlimit (smallestScale, largestScale, scale));
+}
+
+// The shape of the current mode: its aspect ratio, and 960 to 2400 pixels wide. Set on
+// the constrainer itself, which hosts and the corner consult on their next resize: the
+// framework's setResizeLimits would also fit the window to the new limits at once, a
+// resize of its own in the middle of the editor's.
 void VireluneEditor::applyShapeLimits()
 {
     const double aspect = designWidth / (double) designHeight();
-    setResizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth, juce::roundToInt (maximumWidth / aspect));
-    getConstrainer()->setFixedAspectRatio (aspect);
+    auto* constrainer = getConstrainer();
+    constrainer->setFixedAspectRatio (aspect);
+    constrainer->setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth,
+                                juce::roundToInt (maximumWidth / aspect));
 }
 
+// The first size: the remembered scale, or the screen's with FIT SCREEN, never more
+// than fits. A snapshot may ask for up to ten times that. No 0.6 ... 1.5 limit here.
 void VireluneEditor::setInitialSize (double wantedScale)
 {
+    if (! snapshotMode && fit)
+        wantedScale = fitScale();
     applyShapeLimits();
-    setSize (juce::roundToInt (designWidth * wantedScale), juce::roundToInt (designHeight() * wantedScale));
+    setOwnSize (std::min (wantedScale, fitScale() * (snapshotMode ? 10.0 : 1.0)));
 }
 
 void VireluneEditor::sizeHandler()
@@ -125,7 +162,17 @@ void VireluneEditor::sizeHandler()
 
     fit = id == fitScreenId;
     resizeToScale (fit ? fitScale() : scalePresets[id - 2]);
+    savePending = false; // the choice replaces a pending drag
+
+    if (! snapshotMode)
+        windowprefs::savePrefs ({ getWidth() / (double) designWidth, fit, windowprefs::loadPrefs().compact });
+}
+
+void VireluneEditor::flushPendingSize()
+{
     savePending = false;
+    if (! snapshotMode)
+        windowprefs::saveResizedScale (scaleToSave);
 }
 
 void VireluneEditor::compactHandler()
@@ -149,16 +196,59 @@ void VireluneEditor::tweakingHandler()
         processorRef.setStateProperty ("tweakOpen", tweakOpen);
 }
 
-// After a change of mode: the new layout, the new shape, the same width where it fits.
+// After a change of mode: the new layout, the new shape, the same width where it
+// still fits the screen.
 void VireluneEditor::refitWindow()
 {
-    const OwnResize own (programmaticResize);
-    const int widthBefore = getWidth();
-    layoutAll();
-    applyShapeLimits();
+    {
+        // New limits may already move the window's edges: that is the editor's own doing too.
+        const OwnResize own (programmaticResize);
+        const int widthBefore = getWidth();
+        layoutAll();
+        applyShapeLimits();
 
-    double s = widthBefore / (double) designWidth;
-    if (! snapshotMode && (fit || s > fitScale()))
-        s = fitScale();
-    resizeToScale (s);
+        double s = widthBefore / (double) designWidth;
+        if (! snapshotMode && (fit || s > fitScale()))
+            s = fitScale();
+        resizeToScale (s);
+    }
+
+    if (savePending)
+        flushPendingSize();
+
+    followEqHover();
+}
+
+// With the Tweaking panel just opened under the mouse, its EQ & FILTERS plate brings
+// up the EQ screen for a while; the next change of mode gives the tab back.
+void VireluneEditor::followEqHover()
+{
+    if (tweakOpen && ! compact && ! eqHoverArea.isEmpty())
+    {
+        // The canvas's own coordinates are design units: the mapping goes through its
+        // scale transform. Only a point on the window itself counts.
+        const auto mouse = canvas.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+        if (canvas.contains (mouse) && eqHoverArea.contains (mouse.roundToInt()))
+        {
+            if (savedTab >= 0 || screenTabs.current == ScreenTab::eq)
+                return;
+
+            savedTab = screenTabs.current;
+            screenTabs.current = ScreenTab::eq;
+            screenTabs.repaint();
+            showScreens();
+            return;
+        }
+    }
+
+    if (savedTab >= 0)
+    {
+        if (screenTabs.current == ScreenTab::eq)
+        {
+            screenTabs.current = savedTab;
+            screenTabs.repaint();
+            showScreens();
+        }
+        savedTab = -1;
+    }
 }

@@ -14,6 +14,8 @@
 //   button (startOrStopLearn, applyLearned), the LEARN watch timer that notices the
 //   end of a live recording and starts the analysis, and the asynchronous update that
 //   takes the analysis's result (or ends a LEARN that a state restore made stale).
+//   The editor's per-user preferences file is read and written here only, opened
+//   afresh by every call, so windows of several instances share it without a lock.
 //
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one

@@ -12,16 +12,22 @@ juce::File artefacts()
 
 Lv2Home::Lv2Home()
     : home (juce::File::createTempFile ("home")),
-      previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
+      previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
+      previousConfig (std::getenv ("XDG_CONFIG_HOME") != nullptr ? std::getenv ("XDG_CONFIG_HOME") : "")
 {
     bundles().createDirectory();
     artefacts().getChildFile ("LV2/Virelune.lv2").createSymbolicLink (bundles().getChildFile ("Virelune.lv2"), true);
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", configHome().getFullPathName().toRawUTF8(), 1);
 }
 
 Lv2Home::~Lv2Home()
 {
     setenv ("HOME", previous.toRawUTF8(), 1);
+    if (previousConfig.isEmpty())
+        unsetenv ("XDG_CONFIG_HOME");
+    else
+        setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
     home.deleteRecursively();
 }
 

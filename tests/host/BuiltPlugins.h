@@ -12,7 +12,8 @@ namespace testhost
 juce::File artefacts();
 
 // JUCE's LV2 hosting only searches ~/.lv2 and the system folders: while one of these
-// lives, HOME is a temporary folder whose .lv2 holds the built bundle.
+// lives, HOME is a temporary folder whose .lv2 holds the built bundle. XDG_CONFIG_HOME
+// points into it too, so the plug-in reads and writes no settings of the user's.
 class Lv2Home
 {
 public:
@@ -22,10 +23,11 @@ public:
     Lv2Home& operator= (const Lv2Home&) = delete;
 
     juce::File bundles() const { return home.getChildFile (".lv2"); }
+    juce::File configHome() const { return home.getChildFile (".config"); }
 
 private:
     juce::File home;
-    juce::String previous;
+    juce::String previous, previousConfig;
 };
 
 // An instance of the built plug-in in the format "VST3" or "LV2", or null. `error`

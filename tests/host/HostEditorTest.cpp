@@ -13,6 +13,9 @@ namespace
 class HostedEditor : public ::testing::TestWithParam<const char*>
 {
 protected:
+    // Where the window keeps its size for the user.
+    juce::File preferences() const { return lv2Home.configHome().getChildFile ("Korvane Studio/Virelune.settings"); }
+
     testhost::Lv2Home lv2Home;
 };
 
@@ -29,6 +32,10 @@ void runBlocks (juce::AudioPluginInstance& plugin, int count)
     }
 }
 
+// The first opening fits the screen. Hosts answer the editor's size, some of them a
+// pixel off after their own rounding (the VST3 host here does, on the small screen the
+// test runs on): that is no choice of the user's, so nothing is saved. The next
+// opening finds what the user chose.
 TEST_P (HostedEditor, OpensShowsAndClosesItsWindow)
 {
     juce::String error;
@@ -44,16 +51,28 @@ TEST_P (HostedEditor, OpensShowsAndClosesItsWindow)
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 40; ++i) // longer than the half second after which a resize is saved
         {
             runBlocks (*plugin, 4);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
-
-        // The host sees the window at its design size.
-        EXPECT_EQ (editor->getWidth(), 1600);
-        EXPECT_EQ (editor->getHeight(), 604);
         EXPECT_TRUE (editor->isShowing());
+
+        if (opening == 0)
+        {
+            EXPECT_FALSE (preferences().exists()) << "the host's answer was saved as the user's size";
+
+            // The user picks the smallest size, which fits any virtual screen.
+            preferences().getParentDirectory().createDirectory();
+            preferences().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                           "  <VALUE name=\"scale\" val=\"0.6\"/>\n  <VALUE name=\"fit\" val=\"0\"/>\n"
+                                           "</PROPERTIES>\n");
+        }
+        else
+        {
+            EXPECT_EQ (editor->getWidth(), 960);
+            EXPECT_NEAR (editor->getHeight(), 362, 1);
+        }
 
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -23,7 +23,35 @@ void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
-EditorRig::EditorRig (const std::function<void (VireluneProcessor&)>& before)
+juce::String preferencesText (const juce::String& scale, const juce::String& fit, const juce::String& compact)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [key, value] : { std::pair { "scale", scale }, std::pair { "fit", fit }, std::pair { "compact", compact } })
+    {
+        if (value.isEmpty())
+            continue;
+        auto* entry = root.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", key);
+        entry->setAttribute ("val", value);
+    }
+    return root.toString();
+}
+
+std::map<juce::String, juce::String> preferencesIn (const juce::File& file)
+{
+    std::map<juce::String, juce::String> values;
+    if (const auto xml = juce::parseXML (file))
+        for (const auto* entry : xml->getChildWithTagNameIterator ("VALUE"))
+            values[entry->getStringAttribute ("name")] = entry->getStringAttribute ("val");
+    return values;
+}
+
+juce::File EditorRig::preferencesFile() const
+{
+    return home.getChildFile (".config").getChildFile ("Korvane Studio").getChildFile ("Virelune.settings");
+}
+
+EditorRig::EditorRig (const std::function<void (VireluneProcessor&)>& before, const juce::String& preferences)
     : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("virelune-home", {}, false)),
       previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
       previousConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
@@ -31,6 +59,11 @@ EditorRig::EditorRig (const std::function<void (VireluneProcessor&)>& before)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    if (preferences.isNotEmpty())
+    {
+        preferencesFile().getParentDirectory().createDirectory();
+        preferencesFile().replaceWithText (preferences);
+    }
 
     processor = std::make_unique<VireluneProcessor>();
     if (before)
@@ -125,6 +158,25 @@ void Mouse::click (juce::Point<float> position, juce::ModifierKeys mods) const
 {
     target.mouseDown (at (position, mods));
     target.mouseUp (at (position, mods.withoutMouseButtons()));
+}
+
+void Mouse::drag (juce::Point<float> from, juce::Point<float> to, int steps)
+{
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto down = time;
+    const auto event = [&] (juce::Point<float> p, juce::ModifierKeys mods, bool dragged) -> juce::MouseEvent
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure,
+                 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, time, from, down, 1, dragged };
+    };
+
+    target.mouseDown (event (from, left, false));
+    for (int i = 1; i <= steps; ++i)
+    {
+        time += juce::RelativeTime::milliseconds (16);
+        target.mouseDrag (event (from + (to - from) * ((float) i / (float) steps), left, true));
+    }
+    target.mouseUp (event (to, left.withoutMouseButtons(), true));
 }
 
 void Mouse::wheel (juce::Point<float> position, float deltaX, float deltaY, bool smooth, int afterMs)

@@ -11,15 +11,32 @@
 namespace testplugin
 {
 
+// The text of the per-user preferences file with these values; an empty one leaves its
+// key out.
+juce::String preferencesText (const juce::String& scale, const juce::String& fit, const juce::String& compact = {});
+
+// The values of a preferences file by key, as text; empty when there is no file.
+std::map<juce::String, juce::String> preferencesIn (const juce::File& file);
+
+// The preferences the window finds on opening. By default they ask for full size
+// (scale 1, FIT SCREEN off), so that what the tests measure does not depend on the
+// virtual screen; `noPreferences` leaves no file, as on a first opening.
+inline const juce::String fullSizePreferences = preferencesText ("1.0", "0");
+inline const juce::String noPreferences;
+
 // A processor with its window open, as a host opens it: the state is set up first
 // (`before`), then the editor is made through createEditor. HOME and XDG_CONFIG_HOME
 // point at a fresh folder while the rig lives, so no per-user file leaks between tests.
 struct EditorRig
 {
-    explicit EditorRig (const std::function<void (VireluneProcessor&)>& before = {});
+    explicit EditorRig (const std::function<void (VireluneProcessor&)>& before = {},
+                        const juce::String& preferences = fullSizePreferences);
     ~EditorRig();
     EditorRig (const EditorRig&) = delete;
     EditorRig& operator= (const EditorRig&) = delete;
+
+    // Where the window keeps its size: under XDG_CONFIG_HOME, as Linux programs do.
+    juce::File preferencesFile() const;
 
     juce::File home;
     juce::String previousHome, previousConfig;
@@ -74,6 +91,9 @@ struct Mouse
 
     void click (juce::Point<float> position,
                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)) const;
+
+    // A left-button drag in `steps` moves, then the release.
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps);
 
     // One wheel event, `afterMs` after the previous one.
     void wheel (juce::Point<float> position, float deltaX, float deltaY, bool smooth = false, int afterMs = 100);
