@@ -6,6 +6,7 @@
 #include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
+#include "plugin_support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,14 @@ TEST (EditorRefresh, LearnButtonShowsStopWithACoralLedWhileLearnRuns)
         nextTick (e);
         EXPECT_EQ (e.learnButton.getButtonText(), c.text) << (int) c.state;
         EXPECT_EQ (led(), c.led) << (int) c.state;
+
+        // The LED as drawn, 14.5 from the left on the middle line: LEARN never toggles,
+        // so its LED shows its colour darkened.
+        const juce::Colour darkCoral (0xff441911), darkBrass (0xff463515);
+        const auto picture = testplugin::paintPicture (e.learnButton, juce::String ("learn-button-") + c.text, 2.0f);
+        const auto seen = picture.at (14.5f, (float) e.learnButton.getHeight() / 2.0f);
+        EXPECT_EQ (testplugin::nearest (seen, { darkCoral, darkBrass }), c.led == Theme::corail ? darkCoral : darkBrass)
+            << testplugin::hexOf (seen);
     }
 }
 
@@ -139,6 +148,8 @@ TEST (EditorRefresh, LearnedValuesMarkTheirKnobsAndSetTheLimits)
 
     setLearned (true);
     nextTick (e);
+    testplugin::Mouse { e.tweakTab }.click ({ 100.0f, 15.0f }); // HARMONICS and S are in the Tweaking panel
+    testplugin::paintPicture (e, "editor-learned-marks", 1.0f);
     EXPECT_EQ (property (layout::harmonicsKnob, mark), 31.0);
     EXPECT_EQ (property (layout::harmonicsKnob, limit), 31.0);
     EXPECT_EQ (property (layout::sibKnob, mark), 4.0);
