@@ -10,7 +10,7 @@ BUILD_PACKAGES="build-essential cmake ninja-build pkg-config ccache
   libxrandr-dev libxrender-dev libgl1-mesa-dev"
 
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  lilv-utils alsa-utils sox clang libclang-rt-14-dev"
+  lilv-utils alsa-utils sox openbox clang libclang-rt-14-dev"
 
 case "${1:-build}" in
     build) wanted="$BUILD_PACKAGES" ;;
