@@ -112,14 +112,15 @@ void VireluneEditor::setOwnSize (double scale)
 // Hosts and window managers answer the editor's resizes late: with the size they
 // still had, or with the new one a pixel off after their own rounding. Neither is the
 // user's choice. The latest size the editor set counts at any time, the ones before it
-// for a second.
+// for three seconds: a busy host or window manager can replay a size that late.
 bool VireluneEditor::isOwnSizeEcho() const
 {
+    constexpr juce::uint32 echoMs = 3000;
     const auto now = juce::Time::getMillisecondCounter();
     for (size_t i = 0; i < ownSizes.size(); ++i)
     {
         const auto& own = ownSizes[i];
-        const bool recent = i == 0 || now - own.ms < 1000;
+        const bool recent = i == 0 || now - own.ms < echoMs;
         if (own.ms != 0 && recent && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
             return true;
     }

@@ -1,5 +1,7 @@
 #include "plugin_support/EditorRig.h"
 
+#include "plugin_support/WindowManager.h"
+
 namespace juce
 {
 // The framework's own step of its message loop (the loops that wait for a time are
@@ -18,6 +20,7 @@ void pumpMessages (int milliseconds)
         while (juce::dispatchNextMessageOnSystemQueue (true))
         {
         }
+        wakeForQueuedDisplayEvents();
         if (milliseconds > 0)
             juce::Thread::sleep (2);
     } while (juce::Time::getMillisecondCounter() < end);

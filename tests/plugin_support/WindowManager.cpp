@@ -1,5 +1,9 @@
 #include "plugin_support/WindowManager.h"
 
+// The framework's own connection to the display, for wakeForQueuedDisplayEvents.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -134,6 +138,26 @@ void resizeFromOutside (void* nativeWindow, int width, int height)
         XSync (display, False);
         XCloseDisplay (display);
     }
+}
+
+void wakeForQueuedDisplayEvents()
+{
+    auto* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windows != nullptr ? windows->getDisplay() : nullptr;
+    if (display == nullptr || juce::ComponentPeer::getNumPeers() == 0)
+        return;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (XEventsQueued (display, QueuedAlready) == 0)
+        return;
+
+    XEvent wake {};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = (::Window) juce::ComponentPeer::getPeer (0)->getNativeHandle();
+    wake.xclient.message_type = XInternAtom (display, "VIRELUNE_TEST_WAKE", False);
+    wake.xclient.format = 32;
+    XSendEvent (display, wake.xclient.window, False, NoEventMask, &wake);
+    XFlush (display);
 }
 
 } // namespace testplugin

@@ -28,4 +28,11 @@ std::string realWindowUnavailable();
 // the framework learns of it from the display's events.
 void resizeFromOutside (void* nativeWindow, int width, int height);
 
+// The framework reads the display's events when its connection becomes readable. An
+// event that one of its own round trips (a paint, a geometry query) has already read
+// off the connection then waits in Xlib's queue until the display sends something
+// else, which an idle test never makes it do. When such events wait, this sends the
+// framework's first window an event it ignores, so its loop wakes and takes them.
+void wakeForQueuedDisplayEvents();
+
 } // namespace testplugin
