@@ -1,5 +1,6 @@
 #include "editor/StereoMeter.h"
 
+#include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ StereoMeter::StereoMeter (VireluneProcessor& p) : processorRef (p)
     setTooltip ("Stereo image of the output. Goniometer: a vertical line is mono, a horizontal line is opposite "
                 "channels, a wide cloud is a wide image. Bar: correlation between left and right (+1 "
                 "mono-compatible, 0 independent, below 0 risks cancelling in mono)");
+    opaqueinside::mark (*this, frameInset);
     startTimerHz (20);
 }
 
@@ -70,22 +72,26 @@ juce::String StereoMeter::correlationText (float value)
     return value >= 0.0f ? "+" + juce::String (std::abs (value), 2) : juce::String (value, 2);
 }
 
-void StereoMeter::paint (juce::Graphics& g)
+StereoMeter::Circle StereoMeter::circleFor (float w, float h) noexcept
+{
+    const float areaW = std::max (w - 18.0f, 0.0f);
+    const float areaH = std::max (std::max (h - 18.0f, 0.0f) - 22.0f, 0.0f);
+    return { 9.0f + areaW / 2.0f, 9.0f + areaH / 2.0f, std::min (areaW, areaH) / 2.0f };
+}
+
+// What stays while the meter shows: the box, the circle with its axes and labels, and
+// the correlation bar's track (which no point reaches: they stay inside the circle).
+void StereoMeter::paintFrame (juce::Graphics& g) const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
     g.setColour (Theme::fondControle);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, frameCorner);
     g.setColour (Theme::contour);
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 4.0f, 1.0f);
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), frameCorner, 1.0f);
 
-    const float areaW = std::max (w - 18.0f, 0.0f);
-    const float areaH = std::max (std::max (h - 18.0f, 0.0f) - 22.0f, 0.0f);
-    const float cx = 9.0f + areaW / 2.0f;
-    const float cy = 9.0f + areaH / 2.0f;
-    const float r = std::min (areaW, areaH) / 2.0f;
-
+    const auto [cx, cy, r] = circleFor (w, h);
     g.setColour (juce::Colour (0x596f7b99));
     g.drawEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r, 1.0f);
     g.drawLine (cx, cy - r, cx, cy + r, 1.0f);
@@ -96,6 +102,18 @@ void StereoMeter::paint (juce::Graphics& g)
     g.drawText ("L", juce::Rectangle<float> (cx - r - 4.0f, cy - r - 4.0f, 14.0f, 11.0f), juce::Justification::centredLeft, false);
     g.drawText ("R", juce::Rectangle<float> (cx + r - 10.0f, cy - r - 4.0f, 14.0f, 11.0f), juce::Justification::centredRight, false);
 
+    g.setColour (Theme::ombre);
+    g.fillRoundedRectangle (8.0f, h - 19.0f, w - 16.0f, 5.0f, 2.5f);
+}
+
+void StereoMeter::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    frame.paint (g, *this, [this] (juce::Graphics& layer) { paintFrame (layer); });
+
+    const auto [cx, cy, r] = circleFor (w, h);
     for (int i = 0; i < pointCount; ++i)
     {
         const auto offset = pointOffset (leftPoints[i], rightPoints[i], r);
@@ -104,8 +122,6 @@ void StereoMeter::paint (juce::Graphics& g)
     }
 
     const bool positive = correlation >= 0.0f;
-    g.setColour (Theme::ombre);
-    g.fillRoundedRectangle (8.0f, h - 19.0f, w - 16.0f, 5.0f, 2.5f);
     g.setColour (positive ? Theme::laiton : Theme::corail);
     g.fillRect (correlationFill (w, h, correlation));
     const float centreX = 8.0f + (w - 16.0f) / 2.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedLayer.h"
 #include "processor/VireluneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,5 +39,17 @@ public:
     float correlation = 1.0f;
 
 private:
+    static constexpr float frameCorner = 4.0f;
+    static constexpr int frameInset = 4; // the box covers every pixel this far inside
+
+    struct Circle
+    {
+        float cx, cy, radius;
+    };
+    static Circle circleFor (float w, float h) noexcept;
+    void paintFrame (juce::Graphics& g) const;
+
+    CachedLayer frame { frameCorner };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoMeter)
 };

@@ -1,6 +1,7 @@
 #include "screens/EqView.h"
 
 #include "editor/RawParameter.h"
+#include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "processor/ParameterIds.h"
 #include "screens/ScreenSurface.h"
@@ -40,6 +41,7 @@ EqView::EqView (VireluneProcessor& p)
 {
     std::fill (std::begin (leadDisplay), std::end (leadDisplay), floorDb);
     std::fill (std::begin (doublesDisplay), std::end (doublesDisplay), floorDb);
+    opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     startTimerHz (30);
 }
 
@@ -265,14 +267,14 @@ void EqView::mouseDoubleClick (const juce::MouseEvent& e)
 
 // ---- paint ----
 
-void EqView::paint (juce::Graphics& g)
+// Under the curves: the background, the grids and the band, which change only with the
+// size and the band's edges.
+void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
 {
-    const auto params = processor.readParameters (false);
-    const double rate = processor.doubler.sampleRate.load();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto geo = geometryFor (w, h);
-    const float W = geo.plotWidth, H = geo.plotHeight, B = geo.bottom, R = geo.right;
+    const float W = geo.plotWidth, H = geo.plotHeight, B = geo.bottom;
 
     ScreenSurface::paintBackground (g, w, h);
 
@@ -305,11 +307,29 @@ void EqView::paint (juce::Graphics& g)
                     juce::Justification::centredRight, true);
     }
 
+    g.setColour (juce::Colour (0x14f0b548));
+    g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
+}
+
+void EqView::paint (juce::Graphics& g)
+{
+    const auto params = processor.readParameters (false);
+    const double rate = processor.doubler.sampleRate.load();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto geo = geometryFor (w, h);
+    const float H = geo.plotHeight, B = geo.bottom, R = geo.right;
+
     // The band, at least as wide as the engine designs it.
     const float lo = currentValue (*eqLow);
     const float hi = std::max (1.1f * lo, currentValue (*eqHigh));
-    g.setColour (juce::Colour (0x14f0b548));
-    g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
+    if (lo != backdropLow || hi != backdropHigh)
+    {
+        backdropLow = lo;
+        backdropHigh = hi;
+        backdrop.invalidate();
+    }
+    backdrop.paint (g, *this, [this, lo, hi] (juce::Graphics& layer) { paintBackdrop (layer, lo, hi); });
 
     float leadSmooth[bandCount], doublesSmooth[bandCount];
     smooth (leadDisplay, leadSmooth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/VireluneProcessor.h"
+#include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -84,8 +85,11 @@ public:
 private:
     void drag (juce::Point<float> mouse);
     float edgeX (const juce::RangedAudioParameter* edge) const;
+    void paintBackdrop (juce::Graphics& g, float lowHz, float highHz) const;
 
     double lastFreshMs = 0.0;
+    CachedLayer backdrop { ScreenSurface::cornerRadius };
+    float backdropLow = 0.0f, backdropHigh = 0.0f; // the band's edges in the backdrop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)
 };

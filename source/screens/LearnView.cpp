@@ -1,8 +1,10 @@
 #include "screens/LearnView.h"
 
 #include "editor/BrocaraLookAndFeel.h"
+#include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "processor/ParameterIds.h"
+#include "screens/ScreenSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +61,7 @@ LearnView::LearnView (VireluneProcessor& p) : processor (p)
 
     addAndMakeVisible (learnTime);
     addAndMakeVisible (backButton);
+    opaqueinside::mark (*this, ScreenSurface::opaqueInset); // filled whole with the screen colour
 
     startTimerHz (6);
     timerCallback(); // the controls' states right from the first paint

@@ -1,5 +1,6 @@
 #include "screens/PitchView.h"
 
+#include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "engine/mic/Models.h"
 #include "processor/ParameterIds.h"
@@ -62,6 +63,7 @@ PitchView::PitchView (VireluneProcessor& p)
     // Frames from before the screen existed are never shown.
     lastMonitorCount = processor.doubler.monitorCount.acquire();
     medianScratch.reserve (ringSize);
+    opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     startTimerHz (30);
 }
 
@@ -231,7 +233,7 @@ void PitchView::paint (juce::Graphics& g)
     const int frames = visibleFrames (engine.sampleRate.load(), engine.analysisHop.load());
     const float W = layout.plotWidth;
 
-    ScreenSurface::paintBackground (g, w, h);
+    ScreenSurface::paintBackground (g, *this, backdrop);
 
     // Semitone grid, C E G labelled.
     g.setFont (Theme::mono (10.0f, false));

@@ -2,6 +2,7 @@
 
 #include "editor/RawParameter.h"
 #include "processor/VireluneProcessor.h"
+#include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,6 +75,7 @@ private:
     void paintLegend (juce::Graphics& g, const Layout& layout);
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
+    CachedLayer backdrop { ScreenSurface::cornerRadius };
     std::vector<float> medianScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchView)

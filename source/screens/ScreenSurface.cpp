@@ -8,13 +8,20 @@ namespace ScreenSurface
 void paintBackground (juce::Graphics& g, float w, float h)
 {
     juce::Path shape;
-    shape.addRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+    shape.addRoundedRectangle (0.0f, 0.0f, w, h, cornerRadius);
 
     g.setGradientFill (juce::ColourGradient (Theme::ecranHaut, 0.0f, 0.0f, Theme::ecran, 0.0f, h, false));
     g.fillPath (shape);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x12f0b548), w / 2.0f, 0.0f,
                                              juce::Colour (0x00f0b548), w / 2.0f, 0.8f * h, true));
     g.fillPath (shape);
+}
+
+void paintBackground (juce::Graphics& g, const juce::Component& screen, CachedLayer& cache)
+{
+    const auto w = (float) screen.getWidth();
+    const auto h = (float) screen.getHeight();
+    cache.paint (g, screen, [w, h] (juce::Graphics& layer) { paintBackground (layer, w, h); });
 }
 
 void paintScanlinesAndGloss (juce::Graphics& g, float w, float h, juce::uint8 glossAlpha)

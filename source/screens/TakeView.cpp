@@ -1,5 +1,6 @@
 #include "screens/TakeView.h"
 
+#include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "engine/Doubler.h"
 
@@ -14,6 +15,7 @@ TakeView::TakeView (VireluneProcessor& p)
 {
     chooseFolder = [this] { launchFolderChooser(); };
     setMouseCursor (juce::MouseCursor::NormalCursor);
+    opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     startTimerHz (8);
     recompute();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/RawParameter.h"
 #include "processor/VireluneProcessor.h"
+#include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -160,6 +161,7 @@ private:
     double engineRate() const noexcept;
 
     RawParameter take;
+    CachedLayer backdrop { ScreenSurface::cornerRadius };
     juce::RangedAudioParameter* takeParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeView)

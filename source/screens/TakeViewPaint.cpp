@@ -25,7 +25,7 @@ void TakeView::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    ScreenSurface::paintBackground (g, w, h);
+    ScreenSurface::paintBackground (g, *this, backdrop);
 
     // Title with the ten seconds shown.
     g.setFont (Theme::mono (11.0f, true));

@@ -1,0 +1,132 @@
+#include "editor/CachedLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Accumulated = juce::RenderingHelpers::TranslationOrTransform;
+
+// The band drawn live runs this far inside the bounds: past the deepest point of the
+// rounded corners and three device pixels more, so that every pixel the outline cuts
+// lies in it, whatever the component's place between device pixels.
+int bandWidth (float cornerRadius, float scale) noexcept
+{
+    return (int) std::ceil (cornerRadius * (1.0f - juce::MathConstants<float>::sqrt2 / 2.0f) + 3.0f / scale);
+}
+
+float scaleOf (const juce::AffineTransform& t) noexcept
+{
+    return std::sqrt (std::abs (t.getDeterminant()));
+}
+
+// Each component's transform and position below the top-level one, accumulated in the
+// renderer's own arithmetic on its way down to `c`.
+juce::AffineTransform accumulated (const juce::Component& c, Accumulated t)
+{
+    juce::Array<const juce::Component*> chain;
+    for (auto* p = &c; p->getParentComponent() != nullptr; p = p->getParentComponent())
+        chain.insert (0, p);
+
+    for (auto* p : chain)
+    {
+        if (p->isTransformed())
+            t.addTransform (p->getTransform());
+        t.setOrigin (p->getPosition());
+    }
+    return t.getTransform();
+}
+
+// A picture too large for a cache is not worth keeping.
+constexpr int largestImagePixels = 16 * 1024 * 1024;
+} // namespace
+
+bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result)
+{
+    Accumulated root;
+    if (auto* peer = c.getPeer())
+    {
+        // A window paints a frame from the top-left pixel of the area it repaints; when a
+        // component repaints itself, that is the first pixel of its own area.
+        const auto peerScale = juce::AffineTransform::scale ((float) peer->getPlatformScaleFactor());
+        root.addTransform (peerScale);
+        float x = 0.0f, y = 0.0f;
+        accumulated (c, root).transformPoint (x, y);
+        root = Accumulated ({ -(int) std::floor (x), -(int) std::floor (y) });
+        root.addTransform (peerScale);
+    }
+    else
+    {
+        // A picture of the top-level component: scaled by its image's size over its own.
+        const auto* top = c.getTopLevelComponent();
+        const float scale = contextScale / scaleOf (accumulated (c, {}));
+        const int w = juce::roundToInt (scale * (float) top->getWidth());
+        const int h = juce::roundToInt (scale * (float) top->getHeight());
+        if (top->getWidth() > 0 && top->getHeight() > 0 && (w != top->getWidth() || h != top->getHeight()))
+            root.addTransform (juce::AffineTransform::scale ((float) w / (float) top->getWidth(),
+                                                             (float) h / (float) top->getHeight()));
+    }
+
+    result = accumulated (c, root);
+    return std::abs (scaleOf (result) - contextScale) <= 1.0e-4f * contextScale;
+}
+
+void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const Draw& draw)
+{
+    auto& context = g.getInternalContext();
+    const int w = owner.getWidth(), h = owner.getHeight();
+    const float s = context.getPhysicalPixelScaleFactor();
+    const int band = s > 0.0f ? bandWidth (corner, s) : 0;
+
+    juce::AffineTransform t;
+    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f)
+        || w <= 2 * band || h <= 2 * band || ! deviceTransform (owner, s, t))
+    {
+        draw (g);
+        return;
+    }
+
+    const auto area = owner.getLocalBounds().toFloat().transformedBy (t).getSmallestIntegerContainer();
+    if (area.getX() < 0 || area.getY() < 0 || (double) area.getRight() * area.getBottom() > largestImagePixels)
+    {
+        draw (g);
+        return;
+    }
+
+    if (! image.isValid() || t != transform || w != width || h != height)
+    {
+        transform = t;
+        width = w;
+        height = h;
+        render (draw, area);
+    }
+
+    // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
+    // and the inside overlap by a pixel, never leave one out, and the copy wins.
+    const juce::Rectangle<int> inside (band, band, w - 2 * band, h - 2 * band);
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        juce::RectangleList<int> outline (owner.getLocalBounds());
+        outline.subtract (inside);
+        g.reduceClipRegion (outline);
+        draw (g);
+    }
+
+    // One image pixel to one device pixel: a plain copy, no resampling.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (inside);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (image, transform.inverted());
+}
+
+void CachedLayer::render (const Draw& draw, juce::Rectangle<int> area)
+{
+    // The image spans the device from its origin, so that every coordinate the layers
+    // are drawn at is the one the window's own drawing computes.
+    // Opaque: only the inside is ever copied, where the layers cover every pixel.
+    image = juce::Image (juce::Image::RGB, area.getRight(), area.getBottom(), true, juce::SoftwareImageType());
+    juce::Graphics cg (image);
+    cg.addTransform (transform);
+    draw (cg);
+}

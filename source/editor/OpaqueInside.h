@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A component that covers all of its bounds with opaque colour but for a margin along
+// its edges (rounded corners, edges between device pixels) says so, and its parent
+// leaves that part out when it paints what lies behind: the window's canvas would
+// otherwise copy its whole background under every screen at every frame.
+namespace opaqueinside
+{
+
+// `c` paints every pixel more than `inset` units inside its bounds opaquely.
+void mark (juce::Component& c, int inset);
+
+// The part of `c`'s bounds, in its parent's coordinates, that it paints opaquely: empty
+// when it is not marked, not visible, faded or transformed.
+juce::Rectangle<int> areaOf (const juce::Component& c);
+
+// Leaves out of `g` the opaque parts of `parent`'s visible children; `g` paints `parent`.
+void excludeCoveredChildren (juce::Graphics& g, const juce::Component& parent);
+
+} // namespace opaqueinside
