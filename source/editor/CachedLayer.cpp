@@ -43,21 +43,18 @@ constexpr int largestImagePixels = 16 * 1024 * 1024;
 
 bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result)
 {
+    // From the top-left pixel of the window, or of the picture of the top-level component.
+    // A window repaints from the first pixel of the area it repaints, which moves the
+    // device by whole pixels; the renderer's own rounding then differs from frame to
+    // frame by as little as this differs from it.
     Accumulated root;
     if (auto* peer = c.getPeer())
     {
-        // A window paints a frame from the top-left pixel of the area it repaints; when a
-        // component repaints itself, that is the first pixel of its own area.
-        const auto peerScale = juce::AffineTransform::scale ((float) peer->getPlatformScaleFactor());
-        root.addTransform (peerScale);
-        float x = 0.0f, y = 0.0f;
-        accumulated (c, root).transformPoint (x, y);
-        root = Accumulated ({ -(int) std::floor (x), -(int) std::floor (y) });
-        root.addTransform (peerScale);
+        root.addTransform (juce::AffineTransform::scale ((float) peer->getPlatformScaleFactor()));
     }
     else
     {
-        // A picture of the top-level component: scaled by its image's size over its own.
+        // createComponentSnapshot scales by its image's size over the component's.
         const auto* top = c.getTopLevelComponent();
         const float scale = contextScale / scaleOf (accumulated (c, {}));
         const int w = juce::roundToInt (scale * (float) top->getWidth());

@@ -39,8 +39,8 @@ public:
 
     // The transform from the component's coordinates to the device pixels of a context
     // of `contextScale` pixels per unit, as the framework builds it when it paints the
-    // component's window (from the top-left pixel of the component's own area) or takes
-    // a picture of its top-level component. False when that does not match the scale.
+    // component's window or takes a picture of its top-level component, from its top-left
+    // pixel. False when that does not match the scale.
     static bool deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result);
 
 private:

@@ -46,7 +46,7 @@ void StereoMeter::timerCallback()
 
     correlation = engine.correlation.load();
 
-    if (isShowing())
+    if (showing (*this))
         repaint();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CachedLayer.h"
+#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,6 +51,7 @@ private:
     void paintFrame (juce::Graphics& g) const;
 
     CachedLayer frame { frameCorner };
+    ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoMeter)
 };

@@ -4,9 +4,11 @@
 #include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "processor/ParameterIds.h"
+#include "screens/PartialRepaint.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -17,6 +19,23 @@ constexpr float plotLeft = 40.0f;
 constexpr float plotTop = 8.0f;
 constexpr float lnThousand = 6.9077554f;
 constexpr float edgeRatio = 1.2f;
+
+// The widest strokes of the spectra (mitered): the doubles' glow and the lead's line.
+constexpr float doublesGlowWidth = 3.0f;
+constexpr float leadWidth = 1.0f;
+
+// Slices of the plot in which the spectra's ink is followed between ticks.
+constexpr int inkSlices = 4;
+
+template <size_t n>
+juce::Path lineThrough (const std::array<juce::Point<float>, n>& points)
+{
+    juce::Path path;
+    path.startNewSubPath (points[0]);
+    for (size_t k = 1; k < n; ++k)
+        path.lineTo (points[k]);
+    return path;
+}
 
 // A value from the engine, tilted, as a display target: anything that is not a
 // plausible level (a NaN too) is the floor.
@@ -29,7 +48,7 @@ float targetOf (float engineDb, float tilt) noexcept
 void strokeCurve (juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour)
 {
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    narrowly::stroke (g, path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 } // namespace
 
@@ -150,7 +169,72 @@ void EqView::refresh (double nowMs)
             doublesDisplay[k] = stepTowards (doublesDisplay[k], targetOf (doubles, tilt));
         }
     }
-    repaint(); // the response follows the parameters too
+    // The response, the band and the readout follow the parameters: a change of them
+    // repaints the whole screen, else only where the spectra moved.
+    repaintWhatChanged (*this, showing (*this));
+}
+
+std::array<juce::Point<float>, EqView::bandCount> EqView::spectrumPoints (const float (&display)[bandCount],
+                                                                        const Geometry& geo) noexcept
+{
+    float smoothed[bandCount];
+    smooth (display, smoothed);
+    std::array<juce::Point<float>, bandCount> points;
+    for (int k = 0; k < bandCount; ++k)
+        points[(size_t) k] = { geo.bandX (k), geo.spectrumY (smoothed[k]) };
+    return points;
+}
+
+std::array<float, EqView::bandCount> EqView::responseYs (const virelune::Parameters& p, double rate, const Geometry& geo)
+{
+    std::array<float, bandCount> ys;
+    for (int k = 0; k < bandCount; ++k)
+        ys[(size_t) k] = geo.levelY (virelune::Doubler::fxResponseDb (p, rate, bandFrequency (k)));
+    return ys;
+}
+
+// ---- what a tick repaints ----
+
+EqView::Shown EqView::shownNow() const
+{
+    Shown s;
+    s.width = getWidth();
+    s.height = getHeight();
+    const auto geo = geometryFor ((float) s.width, (float) s.height);
+    const auto params = processor.readParameters (false);
+    s.low = currentValue (*eqLow);
+    s.high = std::max (1.1f * s.low, currentValue (*eqHigh));
+    s.gain = params.eqgain;
+    s.dragging = dragging;
+    s.response = responseYs (params, processor.doubler.sampleRate.load(), geo);
+    std::copy (std::begin (doublesDisplay), std::end (doublesDisplay), s.doubles.begin());
+    std::copy (std::begin (leadDisplay), std::end (leadDisplay), s.lead.begin());
+    s.doublesInk = InkColumns (plotLeft, geo.right, inkSlices);
+    s.doublesInk.addStroke (lineThrough (spectrumPoints (doublesDisplay, geo)), doublesGlowWidth, true);
+    s.leadInk = InkColumns (plotLeft, geo.right, inkSlices);
+    s.leadInk.addStroke (lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, true);
+    return s;
+}
+
+bool EqView::sameSetup (const Shown& a, const Shown& b) noexcept
+{
+    return a.width == b.width && a.height == b.height && a.low == b.low && a.high == b.high && a.gain == b.gain
+        && a.dragging == b.dragging && a.response == b.response;
+}
+
+juce::RectangleList<int> EqView::changedArea (const Shown& before, const Shown& now)
+{
+    // A pixel's worth of the edges' smoothing, at the smallest scale of the window. The
+    // doubles' area lies under their line: it changes only between the old line and the
+    // new, which the slices' bounds of both hold.
+    constexpr float smoothing = 1.5f;
+    juce::RectangleList<int> area;
+    if (now.doubles != before.doubles)
+        area.add (now.doublesInk.changedSince (before.doublesInk, smoothing));
+    if (now.lead != before.lead)
+        area.add (now.leadInk.changedSince (before.leadInk, smoothing));
+    area.consolidate();
+    return area;
 }
 
 // ---- mouse ----
@@ -331,50 +415,37 @@ void EqView::paint (juce::Graphics& g)
     }
     backdrop.paint (g, *this, [this, lo, hi] (juce::Graphics& layer) { paintBackdrop (layer, lo, hi); });
 
-    float leadSmooth[bandCount], doublesSmooth[bandCount];
-    smooth (leadDisplay, leadSmooth);
-    smooth (doublesDisplay, doublesSmooth);
-
-    juce::Path doublesLine, leadLine, response;
-    for (int k = 0; k < bandCount; ++k)
+    const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
+    const auto doublesLine = lineThrough (doublesPoints);
+    const auto leadLine = lineThrough (spectrumPoints (leadDisplay, geo));
+    juce::Path response;
     {
-        const float x = geo.bandX (k);
-        const juce::Point<float> doublesPoint (x, geo.spectrumY (doublesSmooth[k]));
-        const juce::Point<float> leadPoint (x, geo.spectrumY (leadSmooth[k]));
-        const juce::Point<float> responsePoint (x, geo.levelY (virelune::Doubler::fxResponseDb (params, rate, bandFrequency (k))));
-        if (k == 0)
-        {
-            doublesLine.startNewSubPath (doublesPoint);
-            leadLine.startNewSubPath (leadPoint);
-            response.startNewSubPath (responsePoint);
-        }
-        else
-        {
-            doublesLine.lineTo (doublesPoint);
-            leadLine.lineTo (leadPoint);
-            response.lineTo (responsePoint);
-        }
+        const auto ys = responseYs (params, rate, geo);
+        std::array<juce::Point<float>, bandCount> points;
+        for (int k = 0; k < bandCount; ++k)
+            points[(size_t) k] = { geo.bandX (k), ys[(size_t) k] };
+        response = lineThrough (points);
     }
 
     juce::Path doublesArea;
     doublesArea.startNewSubPath (plotLeft, B);
-    for (int k = 0; k < bandCount; ++k)
-        doublesArea.lineTo (geo.bandX (k), geo.spectrumY (doublesSmooth[k]));
+    for (const auto& point : doublesPoints)
+        doublesArea.lineTo (point);
     doublesArea.lineTo (R, B);
     doublesArea.closeSubPath();
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * H,
                                              juce::Colour (0x05f0b548), 0.0f, B, false));
-    g.fillPath (doublesArea);
-    strokeCurve (g, doublesLine, 3.0f, juce::Colour (0x40f0b548));
+    narrowly::fill (g, doublesArea);
+    strokeCurve (g, doublesLine, doublesGlowWidth, juce::Colour (0x40f0b548));
     strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
-    strokeCurve (g, leadLine, 1.0f, juce::Colour (0x8cf4efe4));
+    strokeCurve (g, leadLine, leadWidth, juce::Colour (0x8cf4efe4));
 
     auto responseArea = response;
     responseArea.lineTo (R, geo.centreY);
     responseArea.lineTo (plotLeft, geo.centreY);
     responseArea.closeSubPath();
     g.setColour (juce::Colour (0x33c9702f));
-    g.fillPath (responseArea);
+    narrowly::fill (g, responseArea);
     strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
     strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
+#include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 // The EQ screen, "DOUBLES EQ + FILTERS": the spectra of the dry voice and of the doubles
 // bus over 20 Hz to 20 kHz, the response of the bus EQ and filters, and the EQ band,
@@ -73,6 +77,27 @@ public:
     // Right of the title: the top right corner belongs to the screen tabs.
     static juce::Rectangle<float> gainReadoutArea() noexcept { return { 240.0f, 11.0f, 86.0f, 14.0f }; }
 
+    // The smoothed display as its curve's points, and the response's height at each band.
+    static std::array<juce::Point<float>, bandCount> spectrumPoints (const float (&display)[bandCount],
+                                                                      const Geometry& geometry) noexcept;
+    static std::array<float, bandCount> responseYs (const virelune::Parameters& p, double rate, const Geometry& geometry);
+
+    // What the screen shows, as far as two ticks may differ: the setup it is drawn with
+    // (size, band, readout, response, a held edge) and where the spectra leave ink. A
+    // tick with the same setup repaints only around the spectra, before and now.
+    struct Shown
+    {
+        int width = -1, height = -1;
+        float low = 0.0f, high = 0.0f, gain = 0.0f;
+        const juce::RangedAudioParameter* dragging = nullptr;
+        std::array<float, bandCount> response {};
+        std::array<float, bandCount> doubles {}, lead {}; // the displays: the spectra are the same while they stay
+        InkColumns doublesInk, leadInk;
+    };
+    Shown shownNow() const;
+    static bool sameSetup (const Shown& a, const Shown& b) noexcept;
+    static juce::RectangleList<int> changedArea (const Shown& before, const Shown& now);
+
     VireluneProcessor& processor;
     float leadDisplay[bandCount];
     float doublesDisplay[bandCount];
@@ -81,6 +106,7 @@ public:
     juce::RangedAudioParameter* eqHigh = nullptr;
     juce::RangedAudioParameter* eqGain = nullptr;
     juce::RangedAudioParameter* dragging = nullptr;
+    Shown shown; // at the last tick
 
 private:
     void drag (juce::Point<float> mouse);
@@ -89,6 +115,7 @@ private:
 
     double lastFreshMs = 0.0;
     CachedLayer backdrop { ScreenSurface::cornerRadius };
+    ShowingCheck showing;
     float backdropLow = 0.0f, backdropHigh = 0.0f; // the band's edges in the backdrop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)

@@ -4,6 +4,8 @@
 #include "editor/Theme.h"
 #include "engine/mic/Models.h"
 #include "processor/ParameterIds.h"
+#include "screens/InkColumns.h"
+#include "screens/PartialRepaint.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
@@ -19,6 +21,17 @@ constexpr float plotTop = 8.0f;
 constexpr float semitonesShown = 26.0f;
 constexpr float unvoicedBelowHz = 40.0f;
 constexpr int ringMask = PitchView::ringSize - 1;
+
+// Stroke widths: the doubles' pitch, the lead and its glow, and the strip charts' curves
+// over their glow (mitered).
+constexpr float doubleWidth = 1.4f;
+constexpr float leadWidth = 2.2f;
+constexpr float leadGlowWidth = 3.5f * leadWidth;
+constexpr float stripWidth = 1.4f;
+constexpr float stripGlowWidth = 4.0f;
+
+// Slices of the plot in which the curves' ink is followed between ticks.
+constexpr int inkSlices = 4;
 
 const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 const char* const whiteKeys = "101011010101"; // by pitch class
@@ -221,7 +234,86 @@ void PitchView::timerCallback()
         medianMidi += 0.08f * (*middle - medianMidi);
     }
 
-    repaint();
+    // Hidden, the screen keeps its history but draws nothing.
+    repaintWhatChanged (*this, showing (*this));
+}
+
+PitchView::Shown PitchView::shownNow() const
+{
+    Shown s;
+    s.width = getWidth();
+    s.height = getHeight();
+    const auto& engine = processor.doubler;
+    s.frames = visibleFrames (engine.sampleRate.load(), engine.analysisHop.load());
+    s.voices = voices;
+    s.mic1 = mic1.index (0, virelune::mic::modelCount - 1);
+    s.mic2 = mic2.index (0, virelune::mic::modelCount - 1);
+    s.deviationRange = stripRange (pitchDepth.load());
+    s.timingRange = stripRange (timingDepth.load());
+    s.medianMidi = medianMidi;
+    s.framesCopied = lastMonitorCount;
+
+    const auto layout = layoutFor ((float) s.width, (float) s.height);
+    s.pitchInk = InkColumns (plotLeft, layout.right, inkSlices);
+    s.deviationInk = InkColumns (plotLeft, layout.right, inkSlices);
+    s.timingInk = InkColumns (plotLeft, layout.right, inkSlices);
+    for (int d = 0; d < voices; ++d)
+    {
+        s.pitchInk.addStroke (pitchCurve (doubleHzHistory[d], writeIndex, s.frames, layout, medianMidi), doubleWidth, false);
+        s.deviationInk.addStroke (stripCurve (centsHistory[d], doubleHzHistory[d], writeIndex, s.frames, layout,
+                                              layout.deviation, s.deviationRange),
+                                  stripGlowWidth, true);
+        s.timingInk.addStroke (stripCurve (timingHistory[d], nullptr, writeIndex, s.frames, layout, layout.timing, s.timingRange),
+                               stripGlowWidth, true);
+    }
+    s.pitchInk.addStroke (pitchCurve (leadHistory, writeIndex, s.frames, layout, medianMidi), leadGlowWidth, false);
+    return s;
+}
+
+bool PitchView::sameSetup (const Shown& a, const Shown& b) noexcept
+{
+    return a.width == b.width && a.height == b.height && a.frames == b.frames && a.voices == b.voices
+        && a.mic1 == b.mic1 && a.mic2 == b.mic2 && a.deviationRange == b.deviationRange && a.timingRange == b.timingRange;
+}
+
+juce::RectangleList<int> PitchView::changedArea (const Shown& before, const Shown& now)
+{
+    // A pixel's worth of the edges' smoothing, at the smallest scale of the window.
+    constexpr float smoothing = 1.5f;
+    juce::RectangleList<int> area;
+    const bool axisMoved = now.medianMidi != before.medianMidi;
+    if (axisMoved || now.framesCopied != before.framesCopied)
+    {
+        area.add (now.pitchInk.changedSince (before.pitchInk, smoothing));
+        area.add (now.deviationInk.changedSince (before.deviationInk, smoothing));
+        area.add (now.timingInk.changedSince (before.timingInk, smoothing));
+    }
+
+    if (axisMoved)
+    {
+        // The axis moved: its labels, left of the plot, and the grid lines that moved to
+        // another row, from the one they left.
+        const auto layout = layoutFor ((float) now.width, (float) now.height);
+        area.add ({ 0, 0, (int) plotLeft, now.height });
+        const auto rowsOf = [&] (float median)
+        {
+            std::vector<std::pair<int, int>> rows; // (note, row)
+            const float low = median - semitonesShown / 2.0f;
+            for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown); ++m)
+                rows.emplace_back (m, (int) pitchY ((float) m, median, layout.pitch));
+            return rows;
+        };
+        const auto rowsBefore = rowsOf (before.medianMidi), rowsNow = rowsOf (now.medianMidi);
+        const juce::Rectangle<int> row ((int) plotLeft, 0, (int) std::ceil (layout.plotWidth) + 1, 1);
+        for (const auto& r : rowsBefore)
+            if (std::find (rowsNow.begin(), rowsNow.end(), r) == rowsNow.end())
+                area.add (row.withY (r.second));
+        for (const auto& r : rowsNow)
+            if (std::find (rowsBefore.begin(), rowsBefore.end(), r) == rowsBefore.end())
+                area.add (row.withY (r.second));
+    }
+    area.consolidate();
+    return area;
 }
 
 void PitchView::paint (juce::Graphics& g)
@@ -264,17 +356,17 @@ void PitchView::paint (juce::Graphics& g)
     }
 
     // The doubles under the lead, double 2 under double 1.
-    const juce::PathStrokeType round (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType round (doubleWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     for (int d = voices - 1; d >= 0; --d)
     {
         g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0xd9));
-        g.strokePath (pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianMidi), round);
+        narrowly::stroke (g, pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianMidi), round);
     }
     const auto lead = pitchCurve (leadHistory, writeIndex, frames, layout, medianMidi);
     g.setColour (Theme::texte.withAlpha ((juce::uint8) 0x2e));
-    g.strokePath (lead, juce::PathStrokeType (3.5f * 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    narrowly::stroke (g, lead, juce::PathStrokeType (leadGlowWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (Theme::texte);
-    g.strokePath (lead, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    narrowly::stroke (g, lead, juce::PathStrokeType (leadWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     paintStrip (g, layout, frames, layout.deviation, centsHistory, stripRange (pitchDepth.load()), "PITCH DEVIATION", "CT", true);
     paintStrip (g, layout, frames, layout.timing, timingHistory, stripRange (timingDepth.load()), "TIMING", "MS", false);
@@ -313,9 +405,9 @@ void PitchView::paintStrip (juce::Graphics& g, const Layout& layout, int frames,
     {
         const auto path = stripCurve (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, frames, layout, panel, range);
         g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0x40));
-        g.strokePath (path, juce::PathStrokeType (4.0f));
+        narrowly::stroke (g, path, juce::PathStrokeType (stripGlowWidth));
         g.setColour (voiceColour (d));
-        g.strokePath (path, juce::PathStrokeType (1.4f));
+        narrowly::stroke (g, path, juce::PathStrokeType (stripWidth));
     }
 
     g.setFont (Theme::mono (10.0f, true));

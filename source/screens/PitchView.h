@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/RawParameter.h"
+#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
+#include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +71,23 @@ public:
     float medianMidi = 60.0f;
     int voices = 1;
 
+    // What the screen shows, as far as two ticks may differ: the setup it is drawn with,
+    // its axis and where its curves leave ink. A tick with the same setup repaints only
+    // what differs; another setup repaints the whole screen.
+    struct Shown
+    {
+        int width = -1, height = -1, frames = -1, voices = -1, mic1 = -1, mic2 = -1;
+        float deviationRange = 0.0f, timingRange = 0.0f, medianMidi = 0.0f;
+        int framesCopied = 0; // lastMonitorCount: the curves are the same while it stays
+        InkColumns pitchInk, deviationInk, timingInk;
+    };
+    Shown shownNow() const;
+    static bool sameSetup (const Shown& a, const Shown& b) noexcept;
+    // The curves' ink before and now (when new frames came or the axis moved), the axis
+    // labels and the grid rows that moved.
+    static juce::RectangleList<int> changedArea (const Shown& before, const Shown& now);
+    Shown shown;
+
 private:
     void paintStrip (juce::Graphics& g, const Layout& layout, int frames, juce::Rectangle<float> panel,
                      const float (&rings)[2][ringSize], float range, const char* title, const char* unit, bool gated);
@@ -76,6 +95,7 @@ private:
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     CachedLayer backdrop { ScreenSurface::cornerRadius };
+    ShowingCheck showing;
     std::vector<float> medianScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchView)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 TakeView::TakeView (VireluneProcessor& p)
     : processor (p),
@@ -28,10 +29,50 @@ TakeView::~TakeView()
 
 void TakeView::timerCallback()
 {
-    if (! isShowing())
+    if (! showing (*this))
         return;
     recompute();
-    repaint();
+
+    // The takes move only when the song crosses into other ten seconds or a setting
+    // changes, the status line about once a second while REC captures: the screen is
+    // painted again only then. Hover, clicks and messages repaint it themselves.
+    auto now = shownNow();
+    if (! (now == shown))
+        repaint();
+    shown = std::move (now);
+}
+
+TakeView::Shown TakeView::shownNow()
+{
+    Shown s;
+    std::copy (std::begin (takes), std::end (takes), std::begin (s.takes));
+    s.voices = voices;
+    s.timingRange = timingRange;
+    s.pitchRange = pitchRange;
+    s.takesAlike = takesAlike;
+    s.title = title();
+    s.current = take.index (1, numTakes);
+    s.marks = processor.markedTakes.load();
+    s.armed = processor.capture.armed.load();
+    s.captured = capturedSpan().captured();
+    s.running = exportRunning();
+    const auto status = statusLine();
+    s.status = status.text;
+    s.statusColour = status.colour;
+    return s;
+}
+
+bool TakeView::TakeCurves::operator== (const TakeCurves& other) const noexcept
+{
+    return std::memcmp (this, &other, sizeof (TakeCurves)) == 0;
+}
+
+bool TakeView::Shown::operator== (const Shown& o) const noexcept
+{
+    return std::equal (std::begin (takes), std::end (takes), std::begin (o.takes)) && voices == o.voices
+        && timingRange == o.timingRange && pitchRange == o.pitchRange && takesAlike == o.takesAlike && title == o.title
+        && current == o.current && marks == o.marks && armed == o.armed && captured == o.captured && running == o.running
+        && status == o.status && statusColour == o.statusColour;
 }
 
 double TakeView::engineRate() const noexcept

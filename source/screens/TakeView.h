@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/RawParameter.h"
+#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 #include "screens/ScreenSurface.h"
 
@@ -32,6 +33,8 @@ public:
         float formant[2] {};         // semitones at the window's centre
         float meanTiming[2] {};      // mean of |timing|, ms
         float meanPitch[2] {};       // mean of |pitch|, cents
+
+        bool operator== (const TakeCurves& other) const noexcept; // bit for bit
     };
 
     // The buttons, by the numbers hoverButton uses.
@@ -147,6 +150,26 @@ public:
     // only the newest part of a capture that spans more than a snapshot holds.
     juce::String exportNote;
 
+    // What the screen shows but for the mouse's hover and its message (which repaint it
+    // themselves): a tick repaints it only when this changed.
+    struct Shown
+    {
+        TakeCurves takes[numTakes];
+        int voices = 0;
+        float timingRange = 0.0f, pitchRange = 0.0f;
+        bool takesAlike = false;
+        juce::String title;
+        int current = 0;
+        std::int32_t marks = 0;
+        bool armed = false, captured = false, running = false;
+        juce::String status;
+        juce::Colour statusColour;
+
+        bool operator== (const Shown& other) const noexcept;
+    };
+    Shown shownNow();
+    Shown shown; // at the last tick
+
 private:
     void launchFolderChooser();
     void exportTo (const juce::File& folder);
@@ -162,6 +185,7 @@ private:
 
     RawParameter take;
     CachedLayer backdrop { ScreenSurface::cornerRadius };
+    ShowingCheck showing;
     juce::RangedAudioParameter* takeParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeView)

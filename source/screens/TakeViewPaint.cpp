@@ -2,6 +2,7 @@
 
 #include "editor/Theme.h"
 #include "screens/PitchView.h"
+#include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ void TakeView::paintCurveBox (juce::Graphics& g, juce::Rectangle<float> box, con
                 curve.lineTo (px, py);
         }
         g.setColour (current ? PitchView::voiceColour (v) : alpha (PitchView::voiceColour (v), 217));
-        g.strokePath (curve, juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        narrowly::stroke (g, curve, juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 }
 

@@ -327,4 +327,62 @@ TEST (EqView, PictureWithAVoicePlaying)
     EXPECT_EQ (picture.count ({ middle - 3.0f, geometry.centreY - 2.0f, 6.0f, 4.0f }, isResponse), 0);
 }
 
+// A tick repaints around the spectra where they moved, and between their old and new
+// lines, which the doubles' area fills; a change of the band or the response repaints all.
+TEST (EqView, ATickRepaintsWhereTheSpectraMoved)
+{
+    EqRig rig;
+    auto& engine = rig.processor.doubler;
+    const auto publish = [&] (float lead, float doubles)
+    {
+        for (int k = 0; k < EqView::bandCount; ++k)
+        {
+            engine.leadSpectrum[k].store (lead - 0.1f * (float) k);
+            engine.doublesSpectrum[k].store (doubles + (float) (k % 5));
+        }
+        engine.spectrumCount.publish (engine.spectrumCount.acquire() + 1);
+    };
+    double now = 0.0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        publish (-40.0f, -60.0f);
+        rig.view.refresh (now += 33.3);
+    }
+    const auto geometry = EqView::geometryFor ((float) width, (float) height);
+    const auto lines = [&]
+    {
+        return std::pair { EqView::spectrumPoints (rig.view.doublesDisplay, geometry),
+                           EqView::spectrumPoints (rig.view.leadDisplay, geometry) };
+    };
+    const auto [doublesBefore, leadBefore] = lines();
+    const auto before = rig.view.shownNow();
+    EXPECT_TRUE (EqView::changedArea (before, before).isEmpty());
+
+    // The doubles rise by 24 dB.
+    publish (-40.0f, -36.0f);
+    rig.view.refresh (now += 33.3);
+    const auto after = rig.view.shownNow();
+    ASSERT_TRUE (EqView::sameSetup (before, after));
+    const auto area = EqView::changedArea (before, after);
+    const auto [doublesAfter, leadAfter] = lines();
+    for (int k = 0; k < EqView::bandCount; k += 7)
+    {
+        const auto old = doublesBefore[(size_t) k], raised = doublesAfter[(size_t) k];
+        ASSERT_LT (raised.y, old.y - 10.0f);
+        for (const auto p : { old, raised, (old + raised) / 2.0f, old.translated (0.0f, 2.0f), raised.translated (0.0f, -2.0f) })
+            EXPECT_TRUE (area.containsPoint (p.toInt())) << k << " " << p.toString();
+        EXPECT_TRUE (area.containsPoint (leadAfter[(size_t) k].toInt())) << k;
+    }
+    // Below the lower of the two lines the area's colour stays: not repainted.
+    EXPECT_FALSE (area.containsPoint ({ (int) geometry.bandX (60), (int) geometry.bottom - 3 }));
+
+    // The band moved, or the response changed with the gain: all of it.
+    testplugin::setValue (rig.processor, ids::eqgain, 4.0f);
+    EXPECT_FALSE (EqView::sameSetup (after, rig.view.shownNow()));
+    testplugin::setValue (rig.processor, ids::eqgain, 0.0f);
+    EXPECT_TRUE (EqView::sameSetup (after, rig.view.shownNow()));
+    testplugin::setValue (rig.processor, ids::eqlow, 2000.0f);
+    EXPECT_FALSE (EqView::sameSetup (after, rig.view.shownNow()));
+}
+
 } // namespace

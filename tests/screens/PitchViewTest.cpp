@@ -219,4 +219,92 @@ TEST (PitchView, PictureWithAVoicePlaying)
     EXPECT_GT (picture.count (layout.timing, [] (juce::Colour p) { return near (p, Theme::cuivre, 40); }), 50);
 }
 
+// The strokes of the curves as the screen draws them now: each curve with its widest
+// stroke, the lead's glow and the strip charts' glow.
+using Strokes = std::vector<std::pair<juce::Path, juce::PathStrokeType>>;
+
+Strokes strokesOf (const PitchView& view)
+{
+    const auto layout = PitchView::layoutFor ((float) width, (float) height);
+    const int frames = PitchView::visibleFrames (48000.0, 256);
+    const juce::PathStrokeType glow (7.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType strip (4.0f);
+    Strokes strokes { { PitchView::pitchCurve (view.leadHistory, view.writeIndex, frames, layout, view.medianMidi), glow } };
+    for (int d = 0; d < view.voices; ++d)
+    {
+        strokes.push_back ({ PitchView::stripCurve (view.centsHistory[d], view.doubleHzHistory[d], view.writeIndex, frames,
+                                                    layout, layout.deviation, 40.0f), strip });
+        strokes.push_back ({ PitchView::stripCurve (view.timingHistory[d], nullptr, view.writeIndex, frames, layout,
+                                                    layout.timing, 40.0f), strip });
+    }
+    return strokes;
+}
+
+// Every point of the outline the framework strokes lies in `area`.
+void expectInside (const juce::RectangleList<int>& area, const Strokes& strokes, const char* when)
+{
+    int points = 0;
+    for (const auto& [curve, type] : strokes)
+    {
+        juce::Path outline;
+        type.createStrokedPath (outline, curve);
+        for (juce::PathFlatteningIterator it (outline); it.next(); ++points)
+        {
+            const juce::Point<float> p (it.x2, it.y2);
+            if (! area.containsPoint (p.toInt()))
+            {
+                ADD_FAILURE() << when << ": " << p.toString() << " is not repainted";
+                return;
+            }
+        }
+    }
+    EXPECT_GT (points, 1000) << when;
+}
 } // namespace
+
+// A tick repaints where the curves were and where they are, the axis when it moved, and
+// the whole screen when what it is drawn with changed.
+TEST (PitchView, ATickRepaintsWhatMoved)
+{
+    VireluneProcessor processor;
+    PitchView view (processor);
+    view.setSize (width, height);
+    const auto sing = [&] (int first, int count, float hz)
+    {
+        writeFrames (processor.doubler, first, count, [hz] (auto& frame, int n) {
+            frame.leadHz.store (hz + (float) (n % 7));
+            for (int d = 0; d < 2; ++d)
+            {
+                frame.doubleHz[d].store (hz * (d == 0 ? 1.01f : 0.99f));
+                frame.pitchCents[d].store ((float) (n % 11) - 5.0f);
+                frame.timingMs[d].store (d == 0 ? 10.0f + (float) (n % 13) : -12.0f);
+            }
+        });
+    };
+    sing (0, 700, 220.0f);
+    view.timerCallback();
+    const auto before = view.shownNow();
+    const auto strokesBefore = strokesOf (view);
+    EXPECT_TRUE (PitchView::changedArea (before, before).isEmpty());
+
+    // A tick's worth of frames a fifth higher: the curves scroll and the axis follows.
+    sing (700, 6, 330.0f);
+    view.timerCallback();
+    const auto now = view.shownNow();
+    ASSERT_TRUE (PitchView::sameSetup (before, now));
+    ASSERT_NE (before.medianMidi, now.medianMidi);
+    const auto area = PitchView::changedArea (before, now);
+    expectInside (area, strokesBefore, "before");
+    expectInside (area, strokesOf (view), "now");
+    EXPECT_TRUE (area.containsRectangle ({ 0, 0, 46, height })); // the axis labels
+    // Between the pitch panel and the strip charts, far from every curve: left alone.
+    EXPECT_FALSE (area.containsPoint ({ 1200, 134 }));
+
+    // Another range of a strip chart, another double: the whole screen.
+    testplugin::setValue (processor, ids::pitch, 50.0f);
+    EXPECT_FALSE (PitchView::sameSetup (now, view.shownNow()));
+    testplugin::setValue (processor, ids::pitch, 8.0f);
+    EXPECT_TRUE (PitchView::sameSetup (now, view.shownNow()));
+    testplugin::setValue (processor, ids::mic1, 2.0f);
+    EXPECT_FALSE (PitchView::sameSetup (now, view.shownNow()));
+}

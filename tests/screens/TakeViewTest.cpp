@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -202,6 +203,56 @@ TEST (TakeViewTexts, StatusLineFollowsTheCapture)
     capture.full.store (false);
     capture.gaps.store (0);
     EXPECT_EQ (s.view.statusLine().text, "CAPTURED 00:00 FROM 00:00");
+    capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
+    capture.lastSample.store (-1);
+}
+
+// A tick repaints the screen only when what it shows changed: the takes with the song's
+// ten seconds or a setting, the current take, the marks, REC and the status line.
+TEST (TakeViewTexts, ATickRepaintsOnlyWhatChanged)
+{
+    TakeScreenRig s;
+    s.view.recompute();
+    const auto quiet = s.view.shownNow();
+    s.view.recompute();
+    EXPECT_TRUE (s.view.shownNow() == quiet);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change, undo;
+    } cases[] = {
+        { "another take", [&] { testplugin::setValue (s.processor, virelune::ids::take, 5.0f); },
+          [&] { testplugin::setValue (s.processor, virelune::ids::take, 1.0f); } },
+        { "a mark", [&] { s.processor.markedTakes.store (4); }, [&] { s.processor.markedTakes.store (0); } },
+        { "REC armed", [&] { s.processor.capture.armed.store (true); }, [&] { s.processor.capture.armed.store (false); } },
+        { "more drift", [&] { s.rig.set (virelune::ids::timing, 40.0f); }, [&] { s.rig.set (virelune::ids::timing, 18.0f); } },
+        { "the next ten seconds", [&] { std::vector<float> silence (512, 0.0f);
+                                        s.rig.playHead.timeInSamples = 12 * 48000;
+                                        s.rig.process (silence.data(), 512); },
+          [&] { std::vector<float> silence (512, 0.0f);
+                s.rig.playHead.timeInSamples = 0;
+                s.rig.process (silence.data(), 512); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        s.view.recompute();
+        EXPECT_FALSE (s.view.shownNow() == quiet) << c.name;
+        c.undo();
+        s.view.recompute();
+        EXPECT_TRUE (s.view.shownNow() == quiet) << c.name;
+    }
+
+    // A capture growing by a second shows in the status line.
+    auto& capture = s.processor.capture;
+    capture.firstSample.store (0);
+    capture.lastSample.store (48000 * 3 - 1);
+    const auto three = s.view.shownNow();
+    capture.lastSample.store (48000 * 3 + 100);
+    EXPECT_TRUE (s.view.shownNow() == three);
+    capture.lastSample.store (48000 * 4 - 1);
+    EXPECT_FALSE (s.view.shownNow() == three);
     capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
     capture.lastSample.store (-1);
 }
