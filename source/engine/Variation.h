@@ -59,7 +59,8 @@ constexpr std::uint64_t voiceHash (int take, int voice) noexcept
     return takeHash (take) ^ (hashing::bitsOf (voice + 1) << 48);
 }
 
-// [0, 1): the top 24 bits of one SplitMix64 step from state x.
+// Uniform in [0, 1): advance x by the golden gamma, mix it, and keep 24 bits, as many
+// as a float's mantissa holds, so every value is exact.
 constexpr float hashUnit (std::uint64_t x) noexcept
 {
     return (float) (hashing::finalise (x + hashing::goldenGamma) >> 40) * (1.0f / 16777216.0f);

@@ -1,7 +1,7 @@
-// The window's refresh, eight times a second: controls dimmed where they have no
-// effect, the preset's name and the count of fine controls that differ from it, the
-// LEARN button while LEARN runs, LEARN's marks and limits on the knobs, and nothing
-// repainted while nothing changed.
+// The editor's 8 Hz timer keeps several things current: it dims controls the present
+// settings make inert, shows the preset name with how many Tweaking values were moved
+// away from it, relabels the LEARN button STOP while a run is going, and puts LEARN's
+// marks and limits on the knobs. When nothing has changed it must not repaint at all.
 #include "editor/BrocaraLookAndFeel.h"
 #include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"

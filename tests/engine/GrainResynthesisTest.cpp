@@ -228,8 +228,9 @@ TEST (DoubleFormant, ShiftsTheEnvelopeKeepsThePitch)
     EXPECT_GT (highest - lowest, 0.05) << "and the shift drifts";
 }
 
-// With no drift a steady voice is resynthesised at its own pitch and level, its pulses
-// within half a period of the lead's.
+// One double with every variation at zero, fed a steady 150 Hz glottal voice: the grains
+// must give back the lead unchanged in level (0.3 dB) and pitch (half a cent), and the
+// pitch marks must keep the double's pulses on the lead's, to about half a period.
 TEST (DoubleAtRest, IsTheVoiceAtItsOwnPitch)
 {
     testsignals::GlottalVoice voice;

@@ -112,7 +112,7 @@ TEST (MicCompensation, IsNeededAndSharedPerRate)
     EXPECT_EQ (a.compensationDb[0], 0.0);
     EXPECT_EQ (a.compensation[0], 1.0);
 
-    // Rates that round to the same hundredth of a hertz share one measurement.
+    // The make-up gains are cached by rate to 0.01 Hz: 48000.001 reuses 48000's.
     const auto b = preparedChain (48000.001, off, 15.0, 0.35);
     for (int m = 0; m < virelune::mic::modelCount; ++m)
     {
