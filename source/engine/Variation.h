@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The deterministic drift of a double. Every random-looking detail of a double comes
-// from these hashes of the take, the double and a time or index, so the same song
-// position with the same settings always gives the same double.
+// The deterministic drift of a double. Nothing here keeps state or draws from a random
+// generator: each seemingly random detail is a hash of the take, the double and a
+// time or index, which is why a render can start anywhere in the song (a loop, a
+// jump, an offline export) and still produce exactly the samples of a straight pass.
 namespace virelune
 {
 
