@@ -13,7 +13,7 @@ namespace virelune::mic
 
 struct Band
 {
-    std::int32_t type = 0; // designBand's case: 0/1 shelf below/above freq, 2 bell, 3/4 high/low cut
+    std::int32_t type = 0; // designBand's cases: 0 low shelf, 1 high shelf, 2 bell, 3 high-pass, 4 low-pass
     double freq = 0.0;
     double gainDb = 0.0;
     double q = 0.0;
