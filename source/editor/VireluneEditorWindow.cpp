@@ -67,6 +67,9 @@ void VireluneEditor::resized()
     {
         if (! programmaticResize && ! isOwnSizeEcho())
         {
+            // Answers come in order: once a size of the user's or the host's is taken,
+            // the editor's earlier resizes have been answered.
+            ownSizes.fill ({});
             fit = false;
             if (! snapshotMode)
             {
@@ -111,20 +114,34 @@ void VireluneEditor::setOwnSize (double scale)
 
 // Hosts and window managers answer the editor's resizes late: with the size they
 // still had, or with the new one a pixel off after their own rounding. Neither is the
-// user's choice. The latest size the editor set counts at any time, the ones before it
-// for three seconds: a busy host or window manager can replay a size that late.
+// user's choice, but only while the resize is being answered: a few seconds (a busy
+// window manager has replayed a size more than a second late), and not once a size of
+// the user's has been taken. Past that, the same size is a choice like any other.
 bool VireluneEditor::isOwnSizeEcho() const
 {
-    constexpr juce::uint32 echoMs = 3000;
     const auto now = juce::Time::getMillisecondCounter();
-    for (size_t i = 0; i < ownSizes.size(); ++i)
+    for (const auto& own : ownSizes)
     {
-        const auto& own = ownSizes[i];
-        const bool recent = i == 0 || now - own.ms < echoMs;
-        if (own.ms != 0 && recent && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
+        const bool answering = own.ms != 0 && now - own.ms < ownSizeAnswerMs;
+        if (answering && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
             return true;
     }
     return false;
+}
+
+// Nothing answers a window that is not on the screen yet: the sizes the editor gave
+// itself before are answered from the moment it gets there.
+void VireluneEditor::parentHierarchyChanged()
+{
+    const bool nowOnDesktop = getPeer() != nullptr;
+    if (nowOnDesktop && ! onDesktop)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        for (auto& own : ownSizes)
+            if (own.ms != 0)
+                own.ms = now;
+    }
+    onDesktop = nowOnDesktop;
 }
 
 void VireluneEditor::resizeToScale (double scale)
@@ -139,10 +156,10 @@ void VireluneEditor::resizeToScale (double scale)
 void VireluneEditor::applyShapeLimits()
 {
     const double aspect = designWidth / (double) designHeight();
-    auto* constrainer = getConstrainer();
-    constrainer->setFixedAspectRatio (aspect);
-    constrainer->setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth,
-                                juce::roundToInt (maximumWidth / aspect));
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio (aspect);
+    limits->setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth,
+                           juce::roundToInt (maximumWidth / aspect));
 }
 
 // The first size: the remembered scale, or the screen's with FIT SCREEN, never more
