@@ -44,7 +44,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void parentHierarchyChanged() override;
 
     // The design height of the current mode: 604, 904 with the Tweaking panel, 344
     // COMPACT, 644 both.
@@ -99,17 +98,13 @@ public:
     juce::uint32 lastResizeMs = 0;
     double scaleToSave = 1.0;
     // The sizes the editor last gave itself, the latest first, with the millisecond
-    // counter from which each can be answered (0: none, or no longer answered).
+    // counter at each (0: none, or answered already).
     struct OwnSize
     {
         juce::Point<int> size;
         juce::uint32 ms = 0;
     };
     std::array<OwnSize, 4> ownSizes {};
-    // How long after its own resize the editor takes a size within a pixel of it as the
-    // host's or window manager's answer rather than a choice.
-    static constexpr juce::uint32 ownSizeAnswerMs = 3000;
-    bool onDesktop = false;
     TakeDisplay takeDisplay { *processorRef.apvts.getParameter (virelune::ids::take) };
     juce::TextButton prevTakeButton;
     juce::TextButton nextTakeButton;

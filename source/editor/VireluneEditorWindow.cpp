@@ -114,34 +114,22 @@ void VireluneEditor::setOwnSize (double scale)
 
 // Hosts and window managers answer the editor's resizes late: with the size they
 // still had, or with the new one a pixel off after their own rounding. Neither is the
-// user's choice, but only while the resize is being answered: a few seconds (a busy
-// window manager has replayed a size more than a second late), and not once a size of
-// the user's has been taken. Past that, the same size is a choice like any other.
+// user's choice. The latest size the editor set is being answered until a size of the
+// user's is taken (answers come in order, so a drag back to it later is a choice); the
+// ones before it for three seconds at most: a busy host or window manager can replay a
+// size that late.
 bool VireluneEditor::isOwnSizeEcho() const
 {
+    constexpr juce::uint32 echoMs = 3000;
     const auto now = juce::Time::getMillisecondCounter();
-    for (const auto& own : ownSizes)
+    for (size_t i = 0; i < ownSizes.size(); ++i)
     {
-        const bool answering = own.ms != 0 && now - own.ms < ownSizeAnswerMs;
+        const auto& own = ownSizes[i];
+        const bool answering = own.ms != 0 && (i == 0 || now - own.ms < echoMs);
         if (answering && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
             return true;
     }
     return false;
-}
-
-// Nothing answers a window that is not on the screen yet: the sizes the editor gave
-// itself before are answered from the moment it gets there.
-void VireluneEditor::parentHierarchyChanged()
-{
-    const bool nowOnDesktop = getPeer() != nullptr;
-    if (nowOnDesktop && ! onDesktop)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        for (auto& own : ownSizes)
-            if (own.ms != 0)
-                own.ms = now;
-    }
-    onDesktop = nowOnDesktop;
 }
 
 void VireluneEditor::resizeToScale (double scale)
