@@ -99,7 +99,7 @@ public:
     juce::uint32 lastResizeMs = 0;
     double scaleToSave = 1.0;
     // The sizes the editor last gave itself, the latest first, with the millisecond
-    // counter at each (0: none yet).
+    // counter at each (0: none, or answered already).
     struct OwnSize
     {
         juce::Point<int> size;
