@@ -111,7 +111,7 @@ TEST (LearnControlThreads, UsableLearnIsAppliedOnceAndReplacesTheLearnedChild)
     auto& capture = processor.capture;
     capture.toggleArmed();
     ASSERT_TRUE (testlearn::pumpUntil ("five seconds in the capture",
-                                       [&] { return testlearn::capturedSamples (capture) > 5 * lowRate; }));
+                                       [&] { return (double) testlearn::capturedSamples (capture) > 5 * lowRate; }));
     capture.toggleArmed();
     ASSERT_TRUE (processor.startOrStopLearn());
     EXPECT_EQ (stateOf (processor), LearnState::analysing);
@@ -257,7 +257,7 @@ TEST (LearnControlThreads, FiftyRoundsOfLearnAndStop)
             auto& capture = processor.capture;
             capture.toggleArmed();
             ASSERT_TRUE (testlearn::pumpUntil ("4.5 seconds in the capture",
-                                               [&] { return testlearn::capturedSamples (capture) > 4.5 * rate; }));
+                                               [&] { return (double) testlearn::capturedSamples (capture) > 4.5 * rate; }));
             capture.toggleArmed();
             EXPECT_TRUE (processor.startOrStopLearn());
             EXPECT_EQ (stateOf (processor), LearnState::analysing);
