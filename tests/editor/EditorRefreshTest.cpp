@@ -7,6 +7,7 @@
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ void nextTick (VireluneEditor& e)
 {
     auto& properties = e.learnButton.getProperties();
     properties.remove (BrocaraLookAndFeel::ledProperty);
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! properties.contains (BrocaraLookAndFeel::ledProperty) && juce::Time::getMillisecondCounter() < end)
-        testplugin::pumpMessages (5);
-    ASSERT_TRUE (properties.contains (BrocaraLookAndFeel::ledProperty)) << "no tick";
+    ASSERT_TRUE (testwait::until ("a tick of the window's timer",
+                                  [&] { return properties.contains (BrocaraLookAndFeel::ledProperty); },
+                                  [] { testplugin::pumpMessages (5); }));
 }
 
 TEST (EditorRefresh, TweakCountFollowsTheCurrentPreset)

@@ -6,6 +6,7 @@
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/WindowManager.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,12 @@ protected:
     }
 };
 
-// Waits, delivering the display's events, until `done` or ten seconds have passed: a
-// deadline that only a fault reaches, however busy the machine.
+// Waits, delivering the display's events, until `done` (false, with a failure said,
+// when the tests' patience runs out first).
 template <typename Done>
 bool waitFor (Done done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (10);
-    return done();
+    return testwait::until ("the window to get where the test waits for it", done, [] { pumpMessages (10); });
 }
 
 // The editor in a window of its own, as a host's plug-in window holds it.

@@ -331,7 +331,9 @@ TEST (DoubleScoop, GlidesIntoEachNote)
             const float expected = expectedScoop (p, 0, r.onsets, source);
             EXPECT_NEAR (testpitch::centsBetween (noteHz, hz), expected, 1.5) << "onset " << onset << " + " << seconds << " s";
             if (seconds > 0.5)
+            {
                 EXPECT_EQ (expected, 0.0f);
+            }
         }
     }
     EXPECT_GT (flat, 0);
@@ -550,7 +552,9 @@ TEST_F (ExtremeDoubles, SecondDoubleRestsAndReturns)
                [&] (int block)
                {
                    if (block == 59)
+                   {
                        ASSERT_FALSE (std::all_of (second.weight.begin(), second.weight.end(), isZero));
+                   }
                    if (block >= 80 && block < 140)
                    {
                        ASSERT_EQ (second.pitchHz, 0.0f);

@@ -371,7 +371,7 @@ TEST (TakeViewClicks, RecStartsTheCaptureThreadOnceAndClearEmptiesTheCapture)
     press (s.view, TakeView::exportArea (h).getCentre());
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    s.capture (1.0, 1.0);
+    ASSERT_TRUE (s.capture (1.0, 1.0));
     press (s.view, TakeView::clearArea (h).getCentre());
     EXPECT_LT (capture.lastSample.load(), 0);
     EXPECT_TRUE (capture.armed.load()) << "CLEAR keeps REC armed";

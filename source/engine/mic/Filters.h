@@ -57,7 +57,6 @@ struct Biquad
     }
 
     void clearState() noexcept { z1 = z2 = 0.0; }
-    void makeIdentity() noexcept { *this = Biquad {}; }
 };
 
 // First-order section (the proximity shelf).

@@ -202,7 +202,7 @@ TEST (Vibrato, MatchesTheTruePitchCurve)
     learn::Track truth = track;
     for (std::size_t j = 0; j < truth.frames(); ++j)
         if (truth.voiced (j))
-            truth.period[j] = (float) (rate / singer.pitchHz ((j * 480.0 + 240.0) / rate));
+            truth.period[j] = (float) (rate / singer.pitchHz (((double) j * 480.0 + 240.0) / rate));
 
     const double expected = learn::vibratoDepth (truth, rate);
     ASSERT_NEAR (expected, 46.0, 3.0);
