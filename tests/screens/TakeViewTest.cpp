@@ -284,7 +284,9 @@ TEST (TakeViewTexts, TakesAlikeOnlyWithoutDrift)
         const auto& glyph = glyphs.getGlyph (i);
         shown << glyph.getCharacter();
         if (! glyph.isWhitespace())
+        {
             EXPECT_TRUE (box.contains (glyph.getBounds())) << glyph.getBounds().toString();
+        }
     }
     EXPECT_EQ (shown.removeCharacters (" "), juce::String (TakeView::alikeAdvice).removeCharacters (" "));
 }
@@ -515,7 +517,9 @@ TEST (TakeViewPicture, StatusLineIsCoralWhileRecWaitsForTheSong)
             leave (s.view);
         ASSERT_EQ (s.view.hoverCard, c.hoveredCard) << c.name;
         if (c.message[0] != 0)
+        {
             ASSERT_EQ (s.view.statusLine().text, c.message) << c.name;
+        }
 
         const auto picture = paintScreen (s.view, juce::String ("takes-status-") + c.name);
         const int coralInk = picture.count (statusArea, coral), silverInk = picture.count (statusArea, silver);
