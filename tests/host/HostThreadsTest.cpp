@@ -108,6 +108,7 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
     const auto voice = testsignals::sungLine (48000.0, 4.0);
     constexpr int totalBlocks = 1800;
     std::mutex processLock; // the engine's: held for each block, and while the host prepares
+    std::mutex setupLock;   // the host's own: its automation never runs into a re-instantiation
     std::atomic<bool> freewheel { false }, engineDone { false };
     EngineTally tally;
 
@@ -151,7 +152,10 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
         while (! engineDone.load())
         {
-            moved[(std::size_t) random() % moved.size()]->setValueNotifyingHost (value (random));
+            {
+                const std::lock_guard<std::mutex> lock (setupLock);
+                moved[(std::size_t) random() % moved.size()]->setValueNotifyingHost (value (random));
+            }
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
@@ -176,6 +180,7 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         {
             lastPrepare = blocks;
             rate = rate == 48000.0 ? 44100.0 : 48000.0;
+            const std::lock_guard<std::mutex> setup (setupLock);
             const std::lock_guard<std::mutex> lock (processLock);
             plugin->releaseResources();
             plugin->prepareToPlay (rate, maxBlock);
