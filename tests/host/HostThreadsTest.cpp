@@ -173,7 +173,10 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         {
             freewheel.store (! freewheel.load());
             lastFreewheel = blocks;
+            // The host reads its own copies of the control ports for the state, so it
+            // saves between two blocks.
             juce::MemoryBlock state;
+            const std::lock_guard<std::mutex> lock (processLock);
             plugin->getStateInformation (state);
         }
         if (blocks - lastPrepare >= 400)
