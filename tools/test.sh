@@ -37,5 +37,6 @@ ctest --test-dir build/sanitize --output-on-failure
 
 cmake -S . -B build/threads -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVIRELUNE_SANITIZE=thread -DVIRELUNE_BUILD_BENCHMARKS=OFF
-cmake --build build/threads -j "$jobs" --target virelune_engine_tests virelune_learn_tests virelune_plugin_tests
-ctest --test-dir build/threads --output-on-failure -R "^(engine|learn|plugin)$"
+cmake --build build/threads -j "$jobs" --target virelune_engine_tests virelune_learn_tests virelune_plugin_tests \
+    virelune_host_tests
+ctest --test-dir build/threads --output-on-failure -R "^(engine|learn|plugin|host)$"

@@ -27,7 +27,7 @@ void VireluneProcessor::run (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (getTotalNumOutputChannels() == 0)
+    if (getTotalNumOutputChannels() == 0 || buffer.getNumChannels() == 0)
         return;
 
     const int n = buffer.getNumSamples();
@@ -58,14 +58,18 @@ void VireluneProcessor::run (juce::AudioBuffer<float>& buffer, bool bypassed)
 
 void VireluneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int offset, int count, long long position)
 {
-    const int inputChannels = getTotalNumInputChannels();
-    const int outputChannels = getTotalNumOutputChannels();
+    // Only the channels the buffer holds are memory the host handed over: a host that
+    // passes fewer than the layout names (an output it left unconnected) must never
+    // see a write through a pointer the buffer does not have.
+    const int bufferChannels = buffer.getNumChannels();
+    const int inputChannels = std::min (getTotalNumInputChannels(), bufferChannels);
+    const int outputChannels = std::min (getTotalNumOutputChannels(), bufferChannels);
     const int copied = inputChannels >= 2 ? 2 : 1;
 
     for (int k = 0; k < copied; ++k)
     {
         float* dest = scratch.getWritePointer (k);
-        if (buffer.hasBeenCleared() || k >= buffer.getNumChannels())
+        if (buffer.hasBeenCleared() || k >= inputChannels)
             std::fill (dest, dest + count, 0.0f);
         else
             std::copy_n (buffer.getReadPointer (k) + offset, count, dest);

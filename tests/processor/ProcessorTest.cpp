@@ -330,4 +330,30 @@ TEST (AudioCallback, ChannelLayouts)
                 ASSERT_NEAR (out.getSample (c, i), input[(std::size_t) i - 7272], 1e-6f) << ins << "->" << outs;
     }
 }
+
+// A host may hand over fewer channels than the layout names (an output it left
+// unconnected). The block then stays inside the channels it holds: the plug-in writes
+// the mix of its outputs to them and reads only the inputs that are there.
+TEST (AudioCallback, BufferWithFewerChannelsThanTheLayout)
+{
+    const auto input = testsignals::sine (300.0, 48000.0, 24000, 0.4f);
+    for (const auto& [ins, outs] : { std::pair { 1, 2 }, std::pair { 2, 2 } })
+    {
+        ProcessorRig rig (48000.0, 512, ins, outs);
+        rig.set (ids::doubles, -60.0f);
+        juce::AudioBuffer<float> buffer (1, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        for (int offset = 0; offset + 512 <= (int) input.size(); offset += 512)
+        {
+            buffer.copyFrom (0, 0, input.data() + offset, 512);
+            rig.processor->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            rig.playHead.timeInSamples += 512;
+        }
+        // The lead alone, centred: the mix of both outputs is the input after the latency.
+        for (int i = 12000; i < (int) out.size(); ++i)
+            ASSERT_NEAR (out[(std::size_t) i], input[(std::size_t) i - 7272], 1e-5f) << ins << "->" << outs << " at " << i;
+    }
+}
 } // namespace
