@@ -277,8 +277,9 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
         const float raw1 = inRight[i];
         const float x0 = raw0 * inputGain;
         const float x1 = raw1 * inputGain;
-        // An input gain can still overflow a sample; infinities and NaNs never reach
-        // the pitch feed or the source correction, nor anything too loud for them.
+        // A sample near the float range times the input gain can overflow; the pitch
+        // feed and the source correction get no infinity or NaN, and nothing louder
+        // than their states can carry.
         float mono = halfSum (x0, x1);
         mono = std::isfinite (mono) ? std::clamp (mono, -loudestMono, loudestMono) : 0.0f;
 
