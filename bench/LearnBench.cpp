@@ -3,6 +3,9 @@
 //
 //   seconds     CPU time of one analysis (it runs on the calling thread alone)
 //   megabytes   the most heap memory the analysis held at once, beyond the recording
+//
+// and how soon STOP ends it: the time from raising the cancel flag, once the analysis
+// has passed 30 %, to its return (wall clock, as STOP waits for it).
 #include "support/CountingAllocator.h"
 #include "support/CpuTime.h"
 #include "support/Signals.h"
@@ -12,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -55,10 +61,47 @@ void longCapture (benchmark::State& state)
 {
     analyse (state, testsignals::sungLine (96000.0, 900.0), 96000.0);
 }
+
+void cancelInTheMiddle (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto recording = testsignals::sungLine (48000.0, 20.0);
+    for (auto _ : state)
+    {
+        std::atomic<bool> cancel { false }, finished { false };
+        std::atomic<float> progress { 0.0f };
+        Clock::time_point raised;
+        std::thread stopper ([&]
+        {
+            while (! finished.load())
+            {
+                if (progress.load() >= 0.3f)
+                {
+                    raised = Clock::now();
+                    cancel.store (true);
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        auto result = virelune::learn::run (recording, 48000.0, {}, &cancel, &progress);
+        const auto returned = Clock::now();
+        finished.store (true);
+        stopper.join();
+        benchmark::DoNotOptimize (result);
+        if (! cancel.load())
+        {
+            state.SkipWithError ("the analysis ended before it was cancelled");
+            return;
+        }
+        state.SetIterationTime (std::chrono::duration<double> (returned - raised).count());
+    }
+}
 } // namespace
 
 BENCHMARK (twentySecondsOfVoice)->Unit (benchmark::kSecond)->Iterations (3);
 BENCHMARK (twentySecondsOfSpeech)->Unit (benchmark::kSecond)->Iterations (3);
 BENCHMARK (longCapture)->Unit (benchmark::kSecond)->Iterations (1);
+BENCHMARK (cancelInTheMiddle)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 # test packages:
 #   build/install-check  the plug-in exactly as tools/install.sh builds it
 #   build/release        every test, in the Release build that ships
-#   build/sanitize       every test and the state and engine fuzzers under Clang's
+#   build/sanitize       the same tests (the real-time watch off: the sanitizers
+#                        replace what it watches) and the fuzz targets under Clang's
 #                        address and undefined-behaviour sanitizers
 #   build/threads        the tests that run threads against each other, under
 #                        ThreadSanitizer

@@ -6,9 +6,10 @@
 
 #include <vector>
 
-// A choice parameter as a row (or a column) of labelled segments in one rounded box,
-// the selected one lit in brass. A click or a wheel step sets the parameter as one
-// complete gesture; the shown segment follows the parameter through the attachment.
+// Shows a choice parameter as labelled segments side by side (or stacked) inside a
+// single rounded frame, with the chosen segment lit brass. Each click or wheel step is
+// its own begin/end gesture for the host; what is lit always comes back from the
+// parameter via the attachment, never from the click itself.
 class SegmentedSwitch : public juce::Component,
                         public juce::SettableTooltipClient
 {

@@ -45,8 +45,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The design height of the current mode: 604, 904 with the Tweaking panel, 344
-    // COMPACT, 644 both.
+    // Height of the design space for the current mode: 604 units, 260 fewer in
+    // COMPACT, 300 more while the Tweaking panel is open.
     int designHeight() const noexcept;
 
     // Places every component for the current mode, number of doubles and width, and
@@ -57,8 +57,9 @@ public:
     // How many of the Tweaking panel's 26 settings differ from the current preset.
     int tweakCount() const;
 
-    // The largest scale, 0.6 to 1.5 in steps of 0.05, at which the window in its
-    // current mode fits the screen that holds it.
+    // The scale FIT SCREEN uses: the biggest multiple of 0.05 in 0.6 ... 1.5 at which
+    // the current mode's design goes into the user area (less a margin) of the display
+    // showing most of the window, or of the primary display when none shows it.
     double fitScale() const;
 
     Knob& knob (editorlayout::Knob slot) noexcept { return knobs[(size_t) slot]; }
@@ -98,7 +99,7 @@ public:
     juce::uint32 lastResizeMs = 0;
     double scaleToSave = 1.0;
     // The sizes the editor last gave itself, the latest first, with the millisecond
-    // counter at each (0: none yet).
+    // counter at each (0: none, or answered already).
     struct OwnSize
     {
         juce::Point<int> size;

@@ -67,6 +67,9 @@ void VireluneEditor::resized()
     {
         if (! programmaticResize && ! isOwnSizeEcho())
         {
+            // Answers come in order: once a size of the user's or the host's is taken,
+            // the editor's earlier resizes have been answered.
+            ownSizes.fill ({});
             fit = false;
             if (! snapshotMode)
             {
@@ -111,8 +114,10 @@ void VireluneEditor::setOwnSize (double scale)
 
 // Hosts and window managers answer the editor's resizes late: with the size they
 // still had, or with the new one a pixel off after their own rounding. Neither is the
-// user's choice. The latest size the editor set counts at any time, the ones before it
-// for three seconds: a busy host or window manager can replay a size that late.
+// user's choice. The latest size the editor set is being answered until a size of the
+// user's is taken (answers come in order, so a drag back to it later is a choice); the
+// ones before it for three seconds at most: a busy host or window manager can replay a
+// size that late.
 bool VireluneEditor::isOwnSizeEcho() const
 {
     constexpr juce::uint32 echoMs = 3000;
@@ -120,8 +125,8 @@ bool VireluneEditor::isOwnSizeEcho() const
     for (size_t i = 0; i < ownSizes.size(); ++i)
     {
         const auto& own = ownSizes[i];
-        const bool recent = i == 0 || now - own.ms < echoMs;
-        if (own.ms != 0 && recent && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
+        const bool answering = own.ms != 0 && (i == 0 || now - own.ms < echoMs);
+        if (answering && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
             return true;
     }
     return false;
@@ -139,10 +144,10 @@ void VireluneEditor::resizeToScale (double scale)
 void VireluneEditor::applyShapeLimits()
 {
     const double aspect = designWidth / (double) designHeight();
-    auto* constrainer = getConstrainer();
-    constrainer->setFixedAspectRatio (aspect);
-    constrainer->setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth,
-                                juce::roundToInt (maximumWidth / aspect));
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio (aspect);
+    limits->setSizeLimits (minimumWidth, juce::roundToInt (minimumWidth / aspect), maximumWidth,
+                           juce::roundToInt (maximumWidth / aspect));
 }
 
 // The first size: the remembered scale, or the screen's with FIT SCREEN, never more

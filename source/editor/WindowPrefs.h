@@ -2,10 +2,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The window's size is a per-user, per-computer choice, kept in a small preferences
-// file of the user's rather than in the host's project. Every call opens the file
-// afresh and lets it go at the end, so that two windows of the plug-in, in any two
-// projects, always see each other's last save. Message thread only.
+// The window's scale (or FIT SCREEN) belongs to the user and the machine, not to a
+// song, so it lives in a small preferences file in the user's config folder rather
+// than in the host's project. Every call opens the file afresh and lets it go at the
+// end, so that two windows of the plug-in, in any two projects, always see each
+// other's last save. Message thread only.
 namespace windowprefs
 {
 

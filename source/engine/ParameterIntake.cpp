@@ -141,7 +141,8 @@ void takeMicrophone (mic::MicChain& chain, std::int32_t modelField, double dista
             chain.drive = chain.driveTarget;
         }
 
-        // A crossfade still running is abandoned: its faded-out path is dropped.
+        // The path now heard becomes the one that fades out. Mid-fade, the older
+        // outgoing path is thrown away rather than queued: only two paths ever mix.
         chain.previous = chain.current;
         chain.targetModel = model;
         chain.current = mic::MicChain::freshPath (model, chain.compensation[model]);

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The deterministic drift of a double. Every random-looking detail of a double comes
-// from these hashes of the take, the double and a time or index, so the same song
-// position with the same settings always gives the same double.
+// The deterministic drift of a double. Nothing here keeps state or draws from a random
+// generator: each seemingly random detail is a hash of the take, the double and a
+// time or index, which is why a render can start anywhere in the song (a loop, a
+// jump, an offline export) and still produce exactly the samples of a straight pass.
 namespace virelune
 {
 
@@ -59,7 +60,8 @@ constexpr std::uint64_t voiceHash (int take, int voice) noexcept
     return takeHash (take) ^ (hashing::bitsOf (voice + 1) << 48);
 }
 
-// [0, 1): the top 24 bits of one SplitMix64 step from state x.
+// Uniform in [0, 1): advance x by the golden gamma, mix it, and keep 24 bits, as many
+// as a float's mantissa holds, so every value is exact.
 constexpr float hashUnit (std::uint64_t x) noexcept
 {
     return (float) (hashing::finalise (x + hashing::goldenGamma) >> 40) * (1.0f / 16777216.0f);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The factory presets. Values are in the units the user sees (percent, dB, Hz, cm,
-// ms, cents, or a choice's index); a scope parameter a preset does not list goes back
-// to its default when the preset loads.
+// The factory presets. Each value is written as the window displays it (percent,
+// dB, Hz, cm, ms, cents; a choice by its index); a scope parameter a preset does not
+// list goes back to its default when the preset loads.
 namespace virelune::presets
 {
 

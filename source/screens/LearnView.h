@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
-// The LEARN screen: what LEARN is doing (listening, analysing, or its last verdict), the
-// learn time, BACK TO LEARNED VALUES, and once a usable result exists the measures of
-// the voice, the values that were set and every check with its limit.
+// The LEARN screen. A status line follows LearnState (listening or analysing with a
+// percentage, else the last run's message or a prompt); beside it sit the "learnsec"
+// combo box and the button that restores the learned values. When the processor holds
+// a usable result, the rest of the screen tabulates it: the measured voice, what LEARN
+// set, and each check's reading against its limit, coloured by pass or fail.
 class LearnView : public juce::Component,
                   private juce::Timer
 {

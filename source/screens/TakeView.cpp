@@ -278,16 +278,20 @@ TakeView::StatusLine TakeView::statusLine()
     const bool armed = processor.capture.armed.load();
     const auto span = capturedSpan();
 
-    const juce::Colour silver (0xe6b4bdd0);
+    // Coral while REC waits for the song, whatever the line says meanwhile; a hovered
+    // card's numbers are read in silver.
+    const bool waitingForSong = armed && ! span.captured() && hoverCard <= 0;
+    const auto colour = waitingForSong ? Theme::corail : juce::Colour (0xe6b4bdd0);
     if (hoverCard > 0)
-        return { hoverText (hoverCard), silver };
+        return { hoverText (hoverCard), colour };
     if (message.isNotEmpty())
-        return { message, silver };
+        return { message, colour };
     if (statusVisible)
-        return { exportNote.isEmpty() ? status : status + "\n" + exportNote, silver };
+        return { exportNote.isEmpty() ? status : status + "\n" + exportNote, colour };
     if (! span.captured())
-        return armed ? StatusLine { "REC: PLAY THE SONG, THEN EXPORT", Theme::corail }
-                     : StatusLine { "CLICK: PICK  CTRL/CMD-CLICK: MARK\nEXPORT = DOUBLES ALONE: BLEND AND LEAD DO NOT APPLY", silver };
+        return { armed ? "REC: PLAY THE SONG, THEN EXPORT"
+                       : "CLICK: PICK  CTRL/CMD-CLICK: MARK\nEXPORT = DOUBLES ALONE: BLEND AND LEAD DO NOT APPLY",
+                 colour };
 
     const double rate = captureRate();
     auto text = "CAPTURED " + clock (secondsOf ((double) (span.last - span.first + 1), rate))
@@ -296,5 +300,5 @@ TakeView::StatusLine TakeView::statusLine()
         text << " (FULL)";
     else if (processor.capture.gaps.load() > 0)
         text << " (GAPS)";
-    return { text, silver };
+    return { text, colour };
 }

@@ -11,11 +11,14 @@
 #include <functional>
 #include <memory>
 
-// The TAKES screen: the twelve takes as cards, each with the timing and pitch drift of
-// the doubles over the current ten seconds of the song and their formant offsets, so
-// that the takes can be compared; a click picks the current take, Ctrl/Cmd or a right
-// click marks one for export. REC, CLEAR and EXPORT drive the capture and the export,
-// and one status line tells what they do. Message thread only.
+// The TAKES screen. A grid of twelve cards, one per take value, each plotting what
+// Doubler::variationAt gives for double 1 and double 2 across the 10 s block of song
+// time that holds the play position: timing and pitch curves, plus the formant shift
+// at the block's middle. Seeing them side by side is how a user chooses a take without
+// auditioning all twelve. A plain click sets the "take" parameter; Ctrl/Cmd or the right
+// button toggles the card's bit in markedTakes instead. The REC, CLEAR and EXPORT
+// buttons talk to TakeCapture and the exporter, and a single status line reports the
+// outcome. Everything here runs on the message thread.
 class TakeView : public juce::Component,
                  private juce::Timer
 {

@@ -20,7 +20,6 @@ public:
 
     // The file's name in the folder, as messages show it.
     juce::String name() const { return fileName; }
-    bool isOpen() const noexcept { return descriptor >= 0; }
 
     // A 24-bit stereo WAV writer into the temporary file, or null. The writer must be
     // destroyed before publish, and before this object.

@@ -105,8 +105,10 @@ TEST (BrocaraKnob, TicksSwitchFromSixToElevenAtSeventyEightPixels)
             EXPECT_TRUE (near (seen, Theme::fond, 2)) << c.size << " gap " << i << " " << hexOf (seen);
         }
         if (c.ticks == 6)
+        {
             for (const auto p : { 0.1f, 0.3f, 0.5f, 0.7f, 0.9f })
                 EXPECT_TRUE (near (picture.at (Look::pointAt (k.centre, angleAt (p), tickRadius)), Theme::fond, 2)) << p;
+        }
     }
 }
 
@@ -125,11 +127,15 @@ TEST (BrocaraKnob, ValueArcStartsAtTheZeroOfItsRange)
         const auto picture = testplugin::paintPicture (*knob, juce::String ("knob-arc-") + c.name, scale);
 
         if (c.filledAt >= 0.0f)
+        {
             EXPECT_EQ (bandAt (picture, k, c.filledAt), Theme::laiton) << c.name;
+        }
         EXPECT_EQ (bandAt (picture, k, c.emptyAt), Theme::piste) << c.name;
         if (c.filledAt < 0.0f)
+        {
             for (float p = 0.02f; p < 1.0f; p += 0.08f)
                 EXPECT_EQ (bandAt (picture, k, p), Theme::piste) << c.name << " at " << p;
+        }
     }
 }
 

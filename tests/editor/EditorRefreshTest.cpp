@@ -1,12 +1,13 @@
-// The window's refresh, eight times a second: controls dimmed where they have no
-// effect, the preset's name and the count of fine controls that differ from it, the
-// LEARN button while LEARN runs, LEARN's marks and limits on the knobs, and nothing
-// repainted while nothing changed.
+// The editor's 8 Hz timer keeps several things current: it dims controls the present
+// settings make inert, shows the preset name with how many Tweaking values were moved
+// away from it, relabels the LEARN button STOP while a run is going, and puts LEARN's
+// marks and limits on the knobs. When nothing has changed it must not repaint at all.
 #include "editor/BrocaraLookAndFeel.h"
 #include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ void nextTick (VireluneEditor& e)
 {
     auto& properties = e.learnButton.getProperties();
     properties.remove (BrocaraLookAndFeel::ledProperty);
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! properties.contains (BrocaraLookAndFeel::ledProperty) && juce::Time::getMillisecondCounter() < end)
-        testplugin::pumpMessages (5);
-    ASSERT_TRUE (properties.contains (BrocaraLookAndFeel::ledProperty)) << "no tick";
+    ASSERT_TRUE (testwait::until ("a tick of the window's timer",
+                                  [&] { return properties.contains (BrocaraLookAndFeel::ledProperty); },
+                                  [] { testplugin::pumpMessages (5); }));
 }
 
 TEST (EditorRefresh, TweakCountFollowsTheCurrentPreset)

@@ -153,7 +153,9 @@ TEST (PanelPainting, RangeCaptionsOnlyAtFullSizeAndMarkersOnSensitiveCaptions)
         const auto& background = rig.canvas.background;
         for (const auto& caption : spec.captions)
             if (caption.largeOnly)
+            {
                 EXPECT_EQ (liveInk (picture, background, caption.area.toFloat()) > 10, large) << caption.text;
+            }
 
         // PITCH is sensitive: its triangle spans 13 to 4 units left of the centred
         // text, on the caption's middle; TIMING has none.

@@ -6,6 +6,7 @@
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/WindowManager.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,12 @@ protected:
     }
 };
 
-// Waits, delivering the display's events, until `done` or two seconds have passed.
+// Waits, delivering the display's events, until `done` (false, with a failure said,
+// when the tests' patience runs out first).
 template <typename Done>
 bool waitFor (Done done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (10);
-    return done();
+    return testwait::until ("the window to get where the test waits for it", done, [] { pumpMessages (10); });
 }
 
 // The editor in a window of its own, as a host's plug-in window holds it.
@@ -192,6 +191,47 @@ TEST_F (WindowOnScreen, DragOfTheCornerIsRememberedOnceItRests)
     const auto picture = testplugin::paintPicture (e, "window-dragged-to-90", 1.0f);
     EXPECT_EQ (picture.image.getWidth(), 1440);
     expectBypassLed (e, picture);
+}
+
+// Dragging back to the size the window opened at is a choice like any other: it is
+// remembered, and the next window opens at it.
+TEST_F (WindowOnScreen, DragBackToTheOpeningSizeIsRemembered)
+{
+    EditorRig rig; // the preferences ask for 100 %
+    showOnScreen (*rig.editor);
+    ASSERT_EQ (rig.editor->getWidth(), 1600);
+    const auto storedScale = [&] { return testplugin::preferencesIn (rig.preferencesFile())["scale"].getDoubleValue(); };
+
+    // The fixed aspect ratio lets the width lead when the height moves less than it.
+    const struct
+    {
+        juce::Point<float> by;
+        int width, height;
+        const char* shown;
+        double stored;
+    } drags[] = { { { -160.0f, -70.0f }, 1440, 544, "90%", 0.9 }, { { 160.0f, 50.0f }, 1600, 604, "100%", 1.0 } };
+    for (const auto& d : drags)
+    {
+        auto& e = *rig.editor;
+        auto* corner = cornerOf (e);
+        ASSERT_NE (corner, nullptr);
+        testplugin::Mouse { *corner }.drag ({ 8.0f, 8.0f }, juce::Point<float> (8.0f, 8.0f) + d.by, 10);
+        EXPECT_EQ (e.getWidth(), d.width) << d.shown;
+        EXPECT_EQ (e.getHeight(), d.height) << d.shown;
+        EXPECT_EQ (e.sizeBox.getText(), d.shown);
+        EXPECT_TRUE (waitFor ([&] { return storedScale() == d.stored; })) << d.shown << ": stored " << storedScale();
+        EXPECT_EQ (testplugin::preferencesIn (rig.preferencesFile())["fit"], "0") << d.shown;
+    }
+
+    // The next window of the plug-in.
+    rig.processor->editorBeingDeleted (rig.editor.get());
+    rig.editor.reset();
+    rig.editor.reset (dynamic_cast<VireluneEditor*> (rig.processor->createEditor()));
+    ASSERT_NE (rig.editor, nullptr);
+    showOnScreen (*rig.editor);
+    EXPECT_EQ (rig.editor->getWidth(), 1600);
+    EXPECT_EQ (rig.editor->getHeight(), 604);
+    EXPECT_EQ (rig.editor->sizeBox.getText(), "100%");
 }
 
 // A host that sets the window a pixel off the size the editor asked for, after its own

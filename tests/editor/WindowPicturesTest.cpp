@@ -23,7 +23,7 @@ struct OpenWindow
         p.setStateProperty ("gfxTab", tab);
         editor.reset (dynamic_cast<VireluneEditor*> (p.createEditor()));
 
-        testplugin::captureVoice (rig, 0.0, 3.0);
+        EXPECT_TRUE (testplugin::captureSong (rig, 0.0, 3.0));
         editor->pitchView.timerCallback();
         editor->eqView.timerCallback();
         editor->stereoMeter.timerCallback();
@@ -64,7 +64,9 @@ TEST (WindowPictures, EachScreenTab)
             EXPECT_EQ (screens[i]->isVisible(), i == t.tab) << t.name << " " << i;
         paintAtOneAndTwo (e, t.name);
         if (t.tab == 1)
+        {
             EXPECT_EQ (e.takeView.statusLine().text, "CAPTURED 00:03 FROM 00:00");
+        }
     }
 }
 

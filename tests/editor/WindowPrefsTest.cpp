@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/WindowPrefs.h"
 #include "plugin_support/EditorRig.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,8 @@ using testplugin::pumpMessages;
 // Waits until the resize that the window remembers half a second later is on disk.
 void waitForSave (VireluneEditor& e)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (e.savePending && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (10);
-    EXPECT_FALSE (e.savePending);
+    EXPECT_TRUE (testwait::until ("the window's size to be saved", [&] { return ! e.savePending; },
+                                  [] { pumpMessages (10); }));
 }
 
 TEST (WindowPrefs, FileLivesWithTheUsersSettings)

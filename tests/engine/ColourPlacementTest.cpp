@@ -190,7 +190,9 @@ TEST_F (ColourStage, AllpassesAreRedesignedEvery32CountedSamples)
 struct ToneCase
 {
     int voice;
-    double at8kHzDb; // the specified one-pole split gives these at 48 kHz
+    // Level at 8 kHz (rate 48 kHz) of y + offset * (y - low), where low is y through a
+    // one-pole low-pass of coefficient 1 - exp(-2 pi 2500 / fs).
+    double at8kHzDb;
 };
 
 class ToneTilt : public ColourStage, public ::testing::WithParamInterface<ToneCase> {};

@@ -97,7 +97,9 @@ TEST (DisplayBandsAtRates, StayOrderedAndInside)
             EXPECT_LE (engine->bandLow[b], engine->bandHigh[b]) << rate << " band " << b;
             EXPECT_LE (engine->bandHigh[b], n / 2) << rate << " band " << b;
             if (b > 0)
+            {
                 EXPECT_GE (engine->bandLow[b], engine->bandLow[b - 1]) << rate << " band " << b;
+            }
         }
         double sum = 0.0;
         for (float w : engine->window)

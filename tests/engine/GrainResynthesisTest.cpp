@@ -228,8 +228,9 @@ TEST (DoubleFormant, ShiftsTheEnvelopeKeepsThePitch)
     EXPECT_GT (highest - lowest, 0.05) << "and the shift drifts";
 }
 
-// With no drift a steady voice is resynthesised at its own pitch and level, its pulses
-// within half a period of the lead's.
+// One double with every variation at zero, fed a steady 150 Hz glottal voice: the grains
+// must give back the lead unchanged in level (0.3 dB) and pitch (half a cent), and the
+// pitch marks must keep the double's pulses on the lead's, to about half a period.
 TEST (DoubleAtRest, IsTheVoiceAtItsOwnPitch)
 {
     testsignals::GlottalVoice voice;
@@ -330,7 +331,9 @@ TEST (DoubleScoop, GlidesIntoEachNote)
             const float expected = expectedScoop (p, 0, r.onsets, source);
             EXPECT_NEAR (testpitch::centsBetween (noteHz, hz), expected, 1.5) << "onset " << onset << " + " << seconds << " s";
             if (seconds > 0.5)
+            {
                 EXPECT_EQ (expected, 0.0f);
+            }
         }
     }
     EXPECT_GT (flat, 0);
@@ -549,7 +552,9 @@ TEST_F (ExtremeDoubles, SecondDoubleRestsAndReturns)
                [&] (int block)
                {
                    if (block == 59)
+                   {
                        ASSERT_FALSE (std::all_of (second.weight.begin(), second.weight.end(), isZero));
+                   }
                    if (block >= 80 && block < 140)
                    {
                        ASSERT_EQ (second.pitchHz, 0.0f);

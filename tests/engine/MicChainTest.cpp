@@ -1,6 +1,6 @@
 // The microphone chain of a double: "OFF" passes, each model keeps the level of the
 // unprocessed voice, the proximity shelf follows the distance, a model change fades
-// over 20 ms, and the drawn response is the sum of the model's filters.
+// over 20 ms, and the drawn response is what the chain does.
 #include "support/Analysis.h"
 #include "support/CountingAllocator.h"
 #include "support/PinkNoise.h"
@@ -112,7 +112,7 @@ TEST (MicCompensation, IsNeededAndSharedPerRate)
     EXPECT_EQ (a.compensationDb[0], 0.0);
     EXPECT_EQ (a.compensation[0], 1.0);
 
-    // Rates that round to the same hundredth of a hertz share one measurement.
+    // The make-up gains are cached by rate to 0.01 Hz: 48000.001 reuses 48000's.
     const auto b = preparedChain (48000.001, off, 15.0, 0.35);
     for (int m = 0; m < virelune::mic::modelCount; ++m)
     {
@@ -246,23 +246,30 @@ INSTANTIATE_TEST_SUITE_P (Switches, ModelSwitch, ::testing::Values (
     SwitchCase { 48000, off, tube47, 0 }, SwitchCase { 48000, tube47, off, 0 },
     SwitchCase { 48000, fet87, dyn7b, 0 }, SwitchCase { 44100, off, vintage12, 1 }));
 
-// The drawn response of a model is its bands plus the proximity shelf; at 15 cm the
-// shelf is flat and only the bands remain.
-TEST (MicResponse, IsTheSumOfTheModelsBands)
+// The drawn response of a model is what its running chain does to a tone: at 15 cm
+// (the shelf flat) and drive 0 (no shaper) the chain is linear, and its steady gain,
+// less the make-up, is the curve the editor draws, across the band and at each rate.
+TEST (MicResponse, IsWhatTheChainDoes)
 {
     for (double fs : { 44100.0, 48000.0, 96000.0 })
     {
+        const int settled = (int) fs / 8;
         for (int m = 1; m < virelune::mic::modelCount; ++m)
         {
-            const auto& model = virelune::mic::models[m];
-            for (double hz : { 20.0, 100.0, 1000.0, 5500.0, 12000.0, 18000.0 })
+            double lowest = 0.0, highest = 0.0;
+            for (double hz : { 20.0, 60.0, 200.0, 900.0, 2500.0, 5500.0, 9000.0, 12000.0, 16000.0, 18000.0 })
             {
-                const double w = 6.283185307179586 * hz / fs;
-                double sum = 0.0;
-                for (int b = 0; b < model.bandCount; ++b)
-                    sum += virelune::mic::magnitudeDb (virelune::mic::designBand (model.bands[b], fs), w);
-                EXPECT_NEAR (MicChain::responseDb (m, fs, hz, 15.0), sum, 1e-9) << model.name << " " << hz;
+                const auto tone = testsignals::sine (hz, fs, 2 * settled, 0.25f);
+                auto chain = preparedChain (fs, m, 15.0, 0.0);
+                const auto out = run (chain, tone);
+                const double measured = testanalysis::toneLevelDb (out, hz, fs, settled, settled)
+                                      - testanalysis::toneLevelDb (tone, hz, fs, settled, settled) - chain.compensationDb[m];
+                const double drawn = MicChain::responseDb (m, fs, hz, 15.0);
+                EXPECT_NEAR (drawn, measured, 0.001) << virelune::mic::models[m].name << " at " << fs << " Hz, " << hz << " Hz";
+                lowest = std::min (lowest, drawn);
+                highest = std::max (highest, drawn);
             }
+            EXPECT_GT (highest - lowest, 2.0) << virelune::mic::models[m].name << " has a colour of its own";
         }
     }
 }

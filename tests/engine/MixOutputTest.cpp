@@ -334,9 +334,13 @@ TEST_F (Limiter, LoneSampleIsHeldAtTheCeilingAndTheGainRecoversIn60ms)
         const float y = limit (i == peakAt ? 2.0f : background);
         gain.push_back (engine->limiterGain);
         if (i >= K && i != peakAt + K)
+        {
             ASSERT_EQ (y, background * engine->limiterGain) << "the output is the delayed input times the gain, " << i;
+        }
         if (i == peakAt + K)
+        {
             EXPECT_NEAR (y, ceiling, 1e-6f) << "the peak leaves the delay line at the ceiling";
+        }
     }
 
     // The gain falls in K + 1 equal steps to the value the peak needs...
@@ -450,7 +454,7 @@ TEST (Bypass, SwitchingOnCrossfadesOver20ms)
     while (std::abs (input[(std::size_t) (peakNear - latency)]) < 0.09f)
         ++peakNear;
     EXPECT_NEAR (ratioAt (switchAt - 100), 1.99526f, 1e-4f);
-    EXPECT_NEAR (ratioAt (peakNear), 1.99526f - (peakNear - switchAt + 1) / 960.0f * 0.99526f, 2e-3f);
+    EXPECT_NEAR (ratioAt (peakNear), 1.99526f - (float) (peakNear - switchAt + 1) / 960.0f * 0.99526f, 2e-3f);
     for (int i = switchAt + 961; i < length; ++i)
         ASSERT_EQ (out[(std::size_t) i], input[(std::size_t) (i - latency)]) << i;
 }

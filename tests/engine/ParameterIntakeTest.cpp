@@ -338,9 +338,13 @@ TEST_F (Intake, SourceSwitchFadesInTheCorrectionOver20ms)
     {
         out[i] = engine->correctSource (tone[i]);
         if (i == 958)
+        {
             EXPECT_TRUE (engine->sourceCorrection.fading);
+        }
         if (i == 959)
+        {
             EXPECT_FALSE (engine->sourceCorrection.fading) << "960 samples make 20 ms";
+        }
     }
 
     const double steady = testanalysis::toneLevelDb (out, 7000.0, rate, 24000, 24000)

@@ -274,7 +274,9 @@ TEST_F (PeriodLookup, InterpolatesGeometricallyAndClampsToTheHistory)
         float period = -1.0f;
         ASSERT_EQ (engine->periodAt (timeOf (c.frame), period), c.voiced) << "frame " << c.frame;
         if (c.voiced)
+        {
             EXPECT_NEAR (period, c.period, 1e-3 * c.period) << "frame " << c.frame;
+        }
     }
 }
 

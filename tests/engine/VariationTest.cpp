@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 using virelune::Doubler;
 
@@ -60,17 +62,20 @@ TEST (VariationWorkedValues, MatchTheReference)
 }
 
 // The take seed of take -17 is the bare SplitMix64 increment, so the hash must be the
-// well-known first output of SplitMix64 from state 0; takes far from 1..12 stay
-// defined (the arithmetic is unsigned, so the wrap-around is too).
+// well-known first output of SplitMix64 from state 0. Takes far from 1..12 hash as
+// their 64-bit two's-complement values would, with the products taken modulo 2^64;
+// the values below were worked out in arbitrary-precision arithmetic, so a negative
+// take that entered as an unsigned 32-bit value, or a seed summed in int arithmetic that overflowed, fails.
 TEST (VariationHash, IsSplitMix64)
 {
     EXPECT_EQ (virelune::takeHash (-17), 0xe220a8397b1dcdafull);
     EXPECT_EQ (virelune::hashUnit (0), (float) 0xe220a8 / 16777216.0f);
 
-    const int extremes[] { std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1000000 };
-    for (int take : extremes)
-        EXPECT_EQ (virelune::takeHash (take), virelune::takeHash (take)) << take;
-    EXPECT_NE (virelune::takeHash (std::numeric_limits<int>::max()), virelune::takeHash (std::numeric_limits<int>::min()));
+    const std::pair<int, std::uint64_t> extremes[] { { std::numeric_limits<int>::max(), 0xc06f46b441217d6bull },
+                                                     { std::numeric_limits<int>::min(), 0xb12706e053636a31ull },
+                                                     { -1000000, 0x86e5d23b6639379full } };
+    for (const auto& [take, hash] : extremes)
+        EXPECT_EQ (virelune::takeHash (take), hash) << take;
 
     for (std::uint64_t x = 0; x < 4096; ++x)
     {

@@ -157,7 +157,9 @@ TEST_P (HostedPresets, StateSurvivesTheHost)
     EXPECT_NEAR (parameterNamed (*restored, "Take")->getValue(), 1.0f, 1e-6f);
     EXPECT_NEAR (parameterNamed (*restored, "Width")->getValue(), 1.0f, 1e-6f); // CHOIR's
     if (isVst3()) // LV2 has no current program: a preset is only state to apply
+    {
         EXPECT_EQ (restored->getCurrentProgram(), choir);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPresets, ::testing::Values ("VST3", "LV2"));

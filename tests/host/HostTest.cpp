@@ -162,7 +162,9 @@ TEST_P (HostedPlugin, ReportsLatencyAndTail)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // VST3 reports it asynchronously
         EXPECT_EQ (plugin->getLatencySamples(), latency) << rate;
         if (juce::String (GetParam()) == "VST3")
+        {
             EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.14, 1e-9);
+        }
         plugin->releaseResources();
     }
 }

@@ -4,6 +4,7 @@
 // and the values put back.
 #include "learn/LearnFixture.h"
 #include "learn/LearnThread.h"
+#include "plugin_support/CapturePlayback.h"
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "support/LearnedResults.h"
@@ -135,7 +136,7 @@ TEST (LearnControl, CaptureOfMoreThanFourSecondsIsAnalysedAtItsOwnRate)
         SCOPED_TRACE (testing::Message() << c.samples << " samples captured at " << c.captureRate << " Hz");
         testplugin::ProcessorRig rig (48000.0);
         auto& processor = *rig.processor;
-        testlearn::captureVoice (rig, voice, c.samples);
+        ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, c.samples, testplugin::AfterCapture::disarmed));
         processor.capture.sampleRate.store (c.captureRate);
 
         EXPECT_TRUE (processor.startOrStopLearn());
@@ -150,7 +151,7 @@ TEST (LearnControl, CaptureOfMoreThanFourSecondsIsAnalysedAtItsOwnRate)
         EXPECT_EQ (stateOf (processor), LearnState::analysing);
         ASSERT_NE (processor.learnThread, nullptr);
         EXPECT_EQ (processor.learnThread->sampleRate, c.captureRate);
-        ASSERT_TRUE (testlearn::pumpUntil ([&] { return stateOf (processor) == LearnState::idle; }));
+        ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return stateOf (processor) == LearnState::idle; }));
 
         auto result = testlearn::learnedOf (processor);
         if (result == nullptr)
@@ -170,10 +171,11 @@ TEST (LearnControl, LongCaptureIsAnalysedOverItsBusiestMinute)
     auto& processor = *rig.processor;
     auto voice = testlearn::steadyVoice (75.0, rate);
     std::fill (voice.begin(), voice.begin() + (std::ptrdiff_t) (13.0 * rate), 0.0f);
-    testlearn::captureVoice (rig, voice, (std::int64_t) voice.size());
+    ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                           testplugin::AfterCapture::disarmed));
 
     processor.startOrStopLearn();
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return stateOf (processor) == LearnState::idle; }));
+    ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return stateOf (processor) == LearnState::idle; }));
     const auto result = testlearn::learnedOf (processor);
     ASSERT_NE (result, nullptr) << testlearn::failureOf (processor);
     EXPECT_DOUBLE_EQ (result->total, 60.0);

@@ -4,13 +4,14 @@
 #include "learn/LearnFixture.h"
 #include "learn/LearnThread.h"
 #include "learn/analysis/Analysis.h"
+#include "plugin_support/CapturePlayback.h"
+#include "plugin_support/ForcedStopWatch.h"
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
 namespace ids = virelune::ids;
@@ -20,17 +21,10 @@ using testlearn::stateOf;
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 // Where 48 kHz is not the point, a low rate keeps the analyses short under the thread
 // sanitizer.
 constexpr double lowRate = 8000.0;
 constexpr int lowBlock = 256;
-
-double millisecondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
 
 bool isIdle (const VireluneProcessor& processor)
 {
@@ -75,7 +69,8 @@ TEST (LearnControlThreads, DefaultRecordingEndsAtItsTargetAndIsAnalysedOnce)
         progressAtEnd.store (p.learnProgress.load());
         ended.store (true);
     });
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return ended.load() && isIdle (processor); }));
+    ASSERT_TRUE (testlearn::pumpUntil ("the recording to end and LEARN to be idle",
+                                       [&] { return ended.load() && isIdle (processor); }));
 
     EXPECT_EQ (endedAt.load(), 960000u);
     EXPECT_LT (lastListening.load(), 960000u);
@@ -104,7 +99,7 @@ TEST (LearnControlThreads, UsableLearnIsAppliedOnceAndReplacesTheLearnedChild)
     HostAudio audio (rig, testlearn::steadyVoice (6.0, lowRate), lowBlock);
 
     ASSERT_TRUE (processor.startOrStopLearn());
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return isIdle (processor); }));
+    ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return isIdle (processor); }));
     const auto first = testlearn::learnedOf (processor);
     ASSERT_NE (first, nullptr) << testlearn::failureOf (processor);
     EXPECT_DOUBLE_EQ (first->total, 10.0);
@@ -115,11 +110,12 @@ TEST (LearnControlThreads, UsableLearnIsAppliedOnceAndReplacesTheLearnedChild)
     // The second LEARN analyses what REC captured meanwhile.
     auto& capture = processor.capture;
     capture.toggleArmed();
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return testlearn::capturedSamples (capture) > 5 * lowRate; }));
+    ASSERT_TRUE (testlearn::pumpUntil ("five seconds in the capture",
+                                       [&] { return (double) testlearn::capturedSamples (capture) > 5 * lowRate; }));
     capture.toggleArmed();
     ASSERT_TRUE (processor.startOrStopLearn());
     EXPECT_EQ (stateOf (processor), LearnState::analysing);
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return isIdle (processor); }));
+    ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return isIdle (processor); }));
 
     const auto second = testlearn::learnedOf (processor);
     ASSERT_NE (second, nullptr) << testlearn::failureOf (processor);
@@ -145,7 +141,7 @@ TEST (LearnControlThreads, RefusedLearnChangesNothing)
     ASSERT_TRUE (processor.startOrStopLearn());
     {
         HostAudio audio (rig, testsignals::whiteNoise (3 * (int) lowRate, 0.3f), lowBlock);
-        ASSERT_TRUE (testlearn::pumpUntil ([&] { return isIdle (processor); }));
+        ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return isIdle (processor); }));
     }
 
     const auto failed = testlearn::failedOf (processor);
@@ -172,7 +168,8 @@ TEST (LearnControlThreads, StopWhileListeningStartsNoWorker)
 
     ASSERT_TRUE (processor.startOrStopLearn());
     HostAudio audio (rig, testlearn::steadyVoice (8.0, 48000.0), 512);
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnWritePos.load() > 48000u; }));
+    ASSERT_TRUE (testlearn::pumpUntil ("a second of recording",
+                                       [&] { return processor.learnWritePos.load() > 48000u; }));
 
     EXPECT_FALSE (processor.startOrStopLearn());
     EXPECT_TRUE (isIdle (processor));
@@ -190,30 +187,35 @@ TEST (LearnControlThreads, StopWhileListeningStartsNoWorker)
 }
 
 // The analysis polls its cancel flag before every render block, so STOP, which waits
-// for the worker, returns at once rather than after the 20 s it would allow.
-TEST (LearnControlThreads, StopWhileAnalysingEndsTheWorkerAtOnce)
+// for the worker, ends it through the flag and never has to kill it when the 20 s it
+// allows run out; the worker then delivers nothing and moves the progress no more.
+// How soon STOP returns is measured by virelune_learn_bench.
+TEST (LearnControlThreads, StopWhileAnalysingCancelsTheWorker)
 {
     testplugin::ProcessorRig rig (lowRate, lowBlock);
     auto& processor = *rig.processor;
     const auto voice = testlearn::steadyVoice (8.0, lowRate);
-    testlearn::captureVoice (rig, voice, (std::int64_t) voice.size());
+    ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                           testplugin::AfterCapture::disarmed));
     testlearn::GestureLog log (processor);
 
     ASSERT_TRUE (processor.startOrStopLearn());
     ASSERT_EQ (stateOf (processor), LearnState::analysing);
     HostAudio audio (rig, voice, lowBlock);
-    ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnProgress.load() >= 0.3f; }));
+    ASSERT_TRUE (testlearn::pumpUntil ("the analysis to pass 30 %",
+                                       [&] { return processor.learnProgress.load() >= 0.3f; }));
     ASSERT_LT (processor.learnProgress.load(), 1.0f) << "the analysis ended before the STOP";
 
-    const auto pressed = Clock::now();
+    testplugin::ForcedStopWatch forcedStops;
     EXPECT_FALSE (processor.startOrStopLearn());
-    EXPECT_LT (millisecondsSince (pressed), 250.0);
+    EXPECT_EQ (forcedStops.killed(), 0) << "the worker did not answer its cancel flag";
     EXPECT_EQ (processor.learnThread, nullptr);
     EXPECT_TRUE (isIdle (processor));
     EXPECT_EQ (processor.learnProgress.load(), 0.0f);
 
     testlearn::pumpFor (300);
     EXPECT_TRUE (isIdle (processor));
+    EXPECT_EQ (processor.learnProgress.load(), 0.0f) << "the analysis went on";
     EXPECT_FALSE (testlearn::pendingOf (processor));
     EXPECT_FALSE (testlearn::learnedOf (processor));
     EXPECT_FALSE (testlearn::failedOf (processor));
@@ -254,7 +256,8 @@ TEST (LearnControlThreads, FiftyRoundsOfLearnAndStop)
         {
             auto& capture = processor.capture;
             capture.toggleArmed();
-            ASSERT_TRUE (testlearn::pumpUntil ([&] { return testlearn::capturedSamples (capture) > 4.5 * rate; }));
+            ASSERT_TRUE (testlearn::pumpUntil ("4.5 seconds in the capture",
+                                               [&] { return (double) testlearn::capturedSamples (capture) > 4.5 * rate; }));
             capture.toggleArmed();
             EXPECT_TRUE (processor.startOrStopLearn());
             EXPECT_EQ (stateOf (processor), LearnState::analysing);
@@ -275,7 +278,8 @@ TEST (LearnControlThreads, FiftyRoundsOfLearnAndStop)
         EXPECT_EQ (stateOf (processor), LearnState::listening);
         if (round % 10 == 7)
         {
-            ASSERT_TRUE (testlearn::pumpUntil ([&] { return stateOf (processor) != LearnState::listening; }));
+            ASSERT_TRUE (testlearn::pumpUntil ("the recording to end",
+                                               [&] { return stateOf (processor) != LearnState::listening; }));
             EXPECT_GE (audio.played() - before + block, (long long) processor.learnTarget) << "the recording ended early";
             EXPECT_EQ (processor.learnWritePos.load(), processor.learnTarget);
             ++recordingsEnded;
@@ -309,22 +313,30 @@ TEST (LearnControlThreads, DestroyedWhileListeningOrAnalysing)
         auto rig = std::make_unique<testplugin::ProcessorRig> (lowRate, lowBlock);
         auto& processor = *rig->processor;
         if (analysing)
-            testlearn::captureVoice (*rig, voice, (std::int64_t) voice.size());
+        {
+            ASSERT_TRUE (testplugin::captureVoice (*rig, { voice }, (std::int64_t) voice.size(),
+                                                   testplugin::AfterCapture::disarmed));
+        }
 
         ASSERT_TRUE (processor.startOrStopLearn());
         {
             HostAudio audio (*rig, voice, lowBlock);
             if (analysing)
-                ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnProgress.load() >= 0.15f; }));
+            {
+                ASSERT_TRUE (testlearn::pumpUntil ("the analysis to pass 15 %",
+                                                   [&] { return processor.learnProgress.load() >= 0.15f; }));
+            }
             else
-                ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnWritePos.load() > 0u; }));
+            {
+                ASSERT_TRUE (testlearn::pumpUntil ("the recording to start",
+                                                   [&] { return processor.learnWritePos.load() > 0u; }));
+            }
         } // the host stops its audio before it destroys the plug-in
         EXPECT_EQ (stateOf (processor), analysing ? LearnState::analysing : LearnState::listening);
 
-        const auto destroying = Clock::now();
+        testplugin::ForcedStopWatch forcedStops;
         rig->processor.reset();
-        // Far inside the 20 s the worker is given (and the capture's 2 s).
-        EXPECT_LT (millisecondsSince (destroying), 2000.0);
+        EXPECT_EQ (forcedStops.killed(), 0) << "a thread of the processor did not answer its cancel flag";
         testlearn::pumpFor (50); // nothing posted before may reach the destroyed processor
     }
 }
@@ -356,19 +368,30 @@ TEST (LearnControlThreads, RestoreWhileLearnRunsIsNotUndone)
         testplugin::ProcessorRig rig (lowRate, lowBlock);
         auto& processor = *rig.processor;
         if (moment != RestoreMoment::listening)
-            testlearn::captureVoice (rig, voice, (std::int64_t) voice.size());
+        {
+            ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                                   testplugin::AfterCapture::disarmed));
+        }
 
         ASSERT_TRUE (processor.startOrStopLearn());
         HostAudio audio (rig, voice, lowBlock);
         if (moment == RestoreMoment::listening)
-            ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnWritePos.load() > 0u; }));
+        {
+            ASSERT_TRUE (testlearn::pumpUntil ("the recording to start",
+                                               [&] { return processor.learnWritePos.load() > 0u; }));
+        }
         else if (moment == RestoreMoment::analysing)
-            ASSERT_TRUE (testlearn::pumpUntil ([&] { return processor.learnProgress.load() >= 0.15f; }));
+        {
+            ASSERT_TRUE (testlearn::pumpUntil ("the analysis to pass 15 %",
+                                               [&] { return processor.learnProgress.load() >= 0.15f; }));
+        }
         else
+        {
             ASSERT_TRUE (testlearn::waitForHandOver (processor));
+        }
 
         processor.setStateInformation (saved.getData(), (int) saved.getSize());
-        ASSERT_TRUE (testlearn::pumpUntil ([&]
+        ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end with no result left to take", [&]
                                            { return isIdle (processor) && testlearn::pendingOf (processor) == nullptr; }));
         testlearn::pumpFor (200);
         audio.stop();
@@ -393,7 +416,8 @@ TEST (LearnControlThreads, ResultOfAStoppedLearnNeverReachesANewerOne)
         SCOPED_TRACE (startAgain ? "STOP, then a new LEARN" : "STOP");
         testplugin::ProcessorRig rig (lowRate, lowBlock);
         auto& processor = *rig.processor;
-        testlearn::captureVoice (rig, voice, (std::int64_t) voice.size());
+        ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                               testplugin::AfterCapture::disarmed));
         testlearn::GestureLog log (processor);
 
         ASSERT_TRUE (processor.startOrStopLearn());
@@ -407,7 +431,8 @@ TEST (LearnControlThreads, ResultOfAStoppedLearnNeverReachesANewerOne)
             EXPECT_EQ (stateOf (processor), LearnState::listening);
         }
 
-        ASSERT_TRUE (testlearn::pumpUntil ([&] { return testlearn::pendingOf (processor) == nullptr; }));
+        ASSERT_TRUE (testlearn::pumpUntil ("the handed-over result to be taken",
+                                           [&] { return testlearn::pendingOf (processor) == nullptr; }));
         testlearn::pumpFor (100);
 
         if (startAgain)

@@ -3,6 +3,7 @@
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,9 @@ void dispatchUntil (juce::uint32 deadline)
 }
 } // namespace
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+bool pumpUntil (const char* what, const std::function<bool()>& done)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        dispatchUntil (juce::Time::getMillisecondCounter() + 5);
-    }
-    return true;
+    return testwait::until (what, done, [] { dispatchUntil (juce::Time::getMillisecondCounter() + 5); });
 }
 
 void pumpFor (int ms)
@@ -52,30 +46,6 @@ std::vector<float> steadyVoice (double seconds, double sampleRate)
     singer.pitchHz = testsignals::steadyPitch (196.0);
     singer.jitter = 0.004;
     return testsignals::glottalVoice (singer, (int) (seconds * sampleRate));
-}
-
-void captureVoice (testplugin::ProcessorRig& rig, const std::vector<float>& voice, std::int64_t samples)
-{
-    auto& capture = rig.processor->capture;
-    if (! capture.armed.load())
-        capture.toggleArmed();
-
-    const auto first = (std::int64_t) rig.playHead.timeInSamples;
-    constexpr int block = 512;
-    std::vector<float> input ((std::size_t) block);
-    for (std::int64_t done = 0; done < samples; done += block)
-    {
-        const int n = (int) std::min<std::int64_t> (block, samples - done);
-        for (int i = 0; i < n; ++i)
-            input[(std::size_t) i] = voice[(std::size_t) ((done + i) % (std::int64_t) voice.size())];
-        while (capture.fifo.getFreeSpace() < 1) // leaves the capture thread the time a host would
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        rig.process (input.data(), n);
-    }
-    capture.toggleArmed();
-
-    while (capture.fifo.getNumReady() > 0 || capture.lastSample.load() < first + samples - 1)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
 std::int64_t capturedSamples (const TakeCapture& capture)
@@ -126,16 +96,10 @@ std::string failureOf (VireluneProcessor& processor)
     return failed != nullptr ? failed->message : "no failed result either";
 }
 
-bool waitForHandOver (VireluneProcessor& processor, int timeoutMs)
+bool waitForHandOver (VireluneProcessor& processor)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (pendingOf (processor) == nullptr)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
+    return testwait::until ("LEARN's worker to hand its result over",
+                            [&] { return pendingOf (processor) != nullptr; });
 }
 
 GestureLog::GestureLog (VireluneProcessor& p)

@@ -14,18 +14,15 @@
 namespace testlearn
 {
 
-// Runs the message loop until `done` holds or `timeoutMs` passed; true when it held.
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 120000);
+// Runs the message loop until `done` holds; false, with a failure naming `what`, when
+// the tests' patience runs out first.
+[[nodiscard]] bool pumpUntil (const char* what, const std::function<bool()>& done);
 
 // Runs the message loop for `ms`.
 void pumpFor (int ms);
 
 // A steady sung voice (196 Hz, a little jitter) that the analysis finds usable.
 std::vector<float> steadyVoice (double seconds, double sampleRate);
-
-// Plays `seconds` of `voice` (looped) through the processor on the calling thread,
-// with REC armed, and waits until the capture has stored it. Leaves REC disarmed.
-void captureVoice (testplugin::ProcessorRig& rig, const std::vector<float>& voice, std::int64_t samples);
 
 // The span the capture holds, in samples (0 when empty).
 std::int64_t capturedSamples (const TakeCapture& capture);
@@ -40,7 +37,7 @@ int savedLearnedChildren (VireluneProcessor& processor);
 std::string failureOf (VireluneProcessor& processor);
 
 // Waits, without running the message loop, until the worker has handed a result over.
-bool waitForHandOver (VireluneProcessor& processor, int timeoutMs = 120000);
+[[nodiscard]] bool waitForHandOver (VireluneProcessor& processor);
 
 // The change gestures and value changes of each parameter, as the host hears them.
 class GestureLog : private juce::AudioProcessorListener

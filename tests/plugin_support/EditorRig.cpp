@@ -163,6 +163,19 @@ void Mouse::click (juce::Point<float> position, juce::ModifierKeys mods) const
     target.mouseUp (at (position, mods.withoutMouseButtons()));
 }
 
+void Mouse::doubleClick (juce::Point<float> position, juce::ModifierKeys mods)
+{
+    for (int clicks = 1; clicks <= 2; ++clicks)
+    {
+        time += juce::RelativeTime::milliseconds (120);
+        const auto event = at (position, mods, clicks);
+        target.mouseDown (event);
+        target.mouseUp (event);
+        if (clicks == 2)
+            target.mouseDoubleClick (event);
+    }
+}
+
 void Mouse::drag (juce::Point<float> from, juce::Point<float> to, int steps)
 {
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);

@@ -92,6 +92,12 @@ struct Mouse
     void click (juce::Point<float> position,
                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)) const;
 
+    // A double-click in the order the framework delivers it: press, release, press,
+    // release (counted as the second click), then mouseDoubleClick with that release's
+    // event, whose modifiers still hold the button.
+    void doubleClick (juce::Point<float> position,
+                      juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+
     // A left-button drag in `steps` moves, then the release.
     void drag (juce::Point<float> from, juce::Point<float> to, int steps);
 

@@ -19,11 +19,17 @@ ProcessorRig::ProcessorRig (double rate, int blockSize, int inputs, int outputs)
 
 juce::AudioBuffer<float> ProcessorRig::process (const float* input, int numSamples, bool bypassed)
 {
+    const float* inputs[] { input, input };
+    return processChannels (input != nullptr ? inputs : nullptr, numSamples, bypassed);
+}
+
+juce::AudioBuffer<float> ProcessorRig::processChannels (const float* const* inputs, int numSamples, bool bypassed)
+{
     juce::AudioBuffer<float> buffer (std::max (numInputs, numOutputs), numSamples);
     buffer.clear();
     for (int c = 0; c < numInputs; ++c)
-        if (input != nullptr)
-            buffer.copyFrom (c, 0, input, numSamples);
+        if (inputs != nullptr)
+            buffer.copyFrom (c, 0, inputs[c], numSamples);
 
     juce::MidiBuffer midi;
     if (bypassed)

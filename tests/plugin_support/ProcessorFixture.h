@@ -40,6 +40,9 @@ struct ProcessorRig
     // advances the play head when it is playing. Returns the block's output.
     juce::AudioBuffer<float> process (const float* input, int numSamples, bool bypassed = false);
 
+    // The same with each input channel's own samples: `inputs` holds numInputs pointers.
+    juce::AudioBuffer<float> processChannels (const float* const* inputs, int numSamples, bool bypassed = false);
+
     // Sets a parameter from a value in its own units, as a host's automation does.
     void set (const char* id, float value);
 

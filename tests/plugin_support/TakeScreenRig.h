@@ -8,10 +8,9 @@
 namespace testplugin
 {
 
-// Plays `seconds` of a sung voice from song position `fromSeconds` through the rig's
-// processor with REC armed (arming it when it is not), as a host playing in real time
-// does, and waits until the capture holds it.
-void captureVoice (ProcessorRig& rig, double fromSeconds, double seconds);
+// Plays `seconds` of a sung line from song position `fromSeconds` through the rig's
+// processor and waits until the capture holds it, as captureVoice does.
+[[nodiscard]] bool captureSong (ProcessorRig& rig, double fromSeconds, double seconds);
 
 // The TAKES screen at its size in the window, on a processor prepared at 48 kHz.
 struct TakeScreenRig
@@ -21,7 +20,7 @@ struct TakeScreenRig
 
     TakeScreenRig();
 
-    void capture (double fromSeconds, double seconds) { captureVoice (rig, fromSeconds, seconds); }
+    [[nodiscard]] bool capture (double fromSeconds, double seconds) { return captureSong (rig, fromSeconds, seconds); }
 
     ProcessorRig rig;
     VireluneProcessor& processor;

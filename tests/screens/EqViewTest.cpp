@@ -1,6 +1,7 @@
 // The EQ screen: its axes, the displays' motion, the band's mouse handling as the host
 // sees it (values and gestures) and its picture.
 #include "editor/Theme.h"
+#include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/PlayingVoice.h"
 #include "plugin_support/Pictures.h"
@@ -24,10 +25,15 @@ constexpr int width = 1302;
 constexpr int height = 236;
 const juce::Rectangle<float> screenTabs { 1307.0f - 277.0f, 91.0f - 84.0f, 260.0f, 22.0f };
 
-// Counts the change gestures a host sees, by parameter ID.
+// Counts the change gestures a host sees, and the changes it sees outside any gesture,
+// by parameter ID.
 struct GestureCounter : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        if (open == 0)
+            ++outside[idOf (p, index)];
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
     {
@@ -45,7 +51,7 @@ struct GestureCounter : juce::AudioProcessorListener
         return dynamic_cast<juce::RangedAudioParameter*> (p->getParameters()[index])->getParameterID();
     }
 
-    std::map<juce::String, int> begun, ended;
+    std::map<juce::String, int> begun, ended, outside; // outside: changes while no gesture is open
     int open = 0, deepest = 0;
 };
 
@@ -177,29 +183,32 @@ TEST (EqView, GainDragAndDoubleClickAreOneGestureEach)
     EXPECT_EQ (rig.gestures.begun[ids::eqgain], 1);
     EXPECT_EQ (rig.gestures.ended[ids::eqgain], 1);
 
-    // A double-click: its second press opens a gesture, the reset goes into it.
-    rig.press (inside, 93.0f, 2);
-    rig.view.mouseDoubleClick (rig.event (inside, 93.0f, 2));
-    rig.release (inside, 93.0f);
+    // A double-click as the framework delivers it: each press sets the gain in a gesture
+    // closed by its release, and the reset, which comes after the second release, is a
+    // gesture of its own; none nests in another and no value reaches the host outside one.
+    testplugin::Mouse mouse { rig.view };
+    mouse.doubleClick ({ inside, 93.0f });
     EXPECT_FLOAT_EQ (valueOf (rig.processor, ids::eqgain), 0.0f);
-    EXPECT_EQ (rig.gestures.begun[ids::eqgain], 2);
-    EXPECT_EQ (rig.gestures.ended[ids::eqgain], 2);
+    EXPECT_EQ (rig.gestures.begun[ids::eqgain], 4);
+    EXPECT_EQ (rig.gestures.ended[ids::eqgain], 4);
+    EXPECT_EQ (rig.gestures.open, 0);
     EXPECT_EQ (rig.gestures.deepest, 1);
+    EXPECT_EQ (rig.gestures.outside[ids::eqgain], 0);
 
     // A double-click on its own (no press before it) is a gesture too.
     testplugin::setValue (rig.processor, ids::eqgain, 5.0f);
+    const int begunBefore = rig.gestures.begun[ids::eqgain];
     rig.view.mouseDoubleClick (rig.event (inside, 150.0f, 2));
     EXPECT_FLOAT_EQ (valueOf (rig.processor, ids::eqgain), 0.0f);
-    EXPECT_EQ (rig.gestures.begun[ids::eqgain], 3);
-    EXPECT_EQ (rig.gestures.ended[ids::eqgain], 3);
+    EXPECT_EQ (rig.gestures.begun[ids::eqgain], begunBefore + 1);
+    EXPECT_EQ (rig.gestures.ended[ids::eqgain], begunBefore + 1);
 
     // Outside the band nothing is taken or reset.
     testplugin::setValue (rig.processor, ids::eqgain, 5.0f);
-    rig.press (100.0f, 93.0f, 2);
-    rig.view.mouseDoubleClick (rig.event (100.0f, 93.0f, 2));
-    rig.release (100.0f, 93.0f);
+    const int begunOutside = rig.gestures.begun[ids::eqgain];
+    mouse.doubleClick ({ 100.0f, 93.0f });
     EXPECT_FLOAT_EQ (valueOf (rig.processor, ids::eqgain), 5.0f);
-    EXPECT_EQ (rig.gestures.begun[ids::eqgain], 3);
+    EXPECT_EQ (rig.gestures.begun[ids::eqgain], begunOutside);
 }
 
 TEST (EqView, DragOnAPlotWithoutSizeIsIgnored)

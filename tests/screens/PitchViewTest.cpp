@@ -182,15 +182,35 @@ TEST (PitchView, LegendNamesTheDoublesAndTheirModels)
     EXPECT_EQ (PitchView::voiceColour (5), Theme::cuivre);
 }
 
+// A saved song can leave NaN in a raw value: the strips' ranges and the legend's models
+// then follow the parameters' defaults (pitch 8 ct and timing 18 ms: +-40 each;
+// no microphone model for either double), not what was set before, nor what NaN
+// would turn into.
 TEST (PitchView, ValuesThatAreNotNumbersReadAsTheDefaults)
 {
     VireluneProcessor processor;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const auto* id : { ids::mic1, ids::mic2, ids::pitch, ids::timing })
-        processor.apvts.getRawParameterValue (id)->store (nan);
     PitchView view (processor);
     view.setSize (width, height);
+    const auto raw = [&] (const char* id) { return processor.apvts.getRawParameterValue (id); };
+    raw (ids::pitch)->store (60.0f);
+    raw (ids::timing)->store (70.0f);
+    raw (ids::mic1)->store (3.0f);
+    raw (ids::mic2)->store (4.0f);
     view.timerCallback();
+    const auto set = view.shownNow();
+    ASSERT_EQ (set.deviationRange, 150.0f);
+    ASSERT_EQ (set.mic1, 3);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto* id : { ids::mic1, ids::mic2, ids::pitch, ids::timing })
+        raw (id)->store (nan);
+    view.timerCallback();
+    const auto shown = view.shownNow();
+    EXPECT_EQ (shown.deviationRange, 40.0f);
+    EXPECT_EQ (shown.timingRange, 40.0f);
+    EXPECT_EQ (shown.mic1, 0);
+    EXPECT_EQ (shown.mic2, 0);
+    EXPECT_FALSE (PitchView::sameSetup (set, shown)) << "the change is drawn";
     testplugin::paintPicture (view, "scope-nan-parameters", 1.0f);
 }
 

@@ -3,13 +3,13 @@
 // the status line follows it.
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/TakeScreenRig.h"
+#include "support/Waiting.h"
 #include "takes/TakesFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -28,12 +28,12 @@ juce::StringArray followExport (TakeView& view, VireluneProcessor& processor)
             seen.add (line);
     };
     note();
-    while (processor.exporter.running.load())
-    {
+    if (testwait::until ("the export to end", [&]
+                         {
+                             note();
+                             return ! processor.exporter.running.load();
+                         }))
         note();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    note();
     return seen;
 }
 
@@ -52,7 +52,7 @@ TEST (TakeViewExport, TwoMarkedTakesInMixAndEachWriteSixFiles)
 {
     TakeScreenRig s;
     ChooserLog chooser (s.view);
-    s.capture (1.0, 2.0);
+    ASSERT_TRUE (s.capture (1.0, 2.0));
     s.processor.markedTakes.store ((1 << 8) | (1 << 1));
 
     TakeView::menuChosen (&s.view, 0);
@@ -110,7 +110,7 @@ TEST (TakeViewExport, NothingMarkedExportsTheCurrentTake)
 {
     TakeScreenRig s;
     ChooserLog chooser (s.view);
-    s.capture (0.0, 1.0);
+    ASSERT_TRUE (s.capture (0.0, 1.0));
     s.rig.set (virelune::ids::take, 7.0f);
     s.rig.set (virelune::ids::voices, 0.0f);
 
@@ -132,7 +132,7 @@ TEST (TakeViewExport, RefusalsSayWhy)
     TakeView::folderChosen (&s.view, temp.folder);
     EXPECT_EQ (s.view.message, "NOTHING CAPTURED: ARM REC, PLAY THE SONG, THEN EXPORT");
 
-    s.capture (0.0, 1.0);
+    ASSERT_TRUE (s.capture (0.0, 1.0));
     const auto aFile = temp.folder.getChildFile ("notes.txt");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
     TakeView::folderChosen (&s.view, aFile);
@@ -152,8 +152,8 @@ TEST (TakeViewExport, ACaptureLongerThanASnapshotSaysWhatIsExported)
 {
     TakeScreenRig s;
     ChooserLog chooser (s.view);
-    s.capture (0.0, 1.0);
-    s.capture (1000.0, 1.0);
+    ASSERT_TRUE (s.capture (0.0, 1.0));
+    ASSERT_TRUE (s.capture (1000.0, 1.0));
 
     const auto menu = s.view.exportMenu();
     juce::StringArray headers;
@@ -177,7 +177,7 @@ TEST (TakeViewExport, ACaptureLongerThanASnapshotSaysWhatIsExported)
 TEST (TakeViewExport, TheScreenClosedMeanwhileGetsNoCallback)
 {
     TakeScreenRig s;
-    s.capture (0.0, 2.0);
+    ASSERT_TRUE (s.capture (0.0, 2.0));
     TempFolder temp;
 
     auto view = std::make_unique<TakeView> (s.processor);
@@ -193,8 +193,7 @@ TEST (TakeViewExport, TheScreenClosedMeanwhileGetsNoCallback)
     TakeView::menuChosen (safe, 3);
     TakeView::folderChosen (safe, temp.folder);
 
-    while (s.processor.exporter.running.load())
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_TRUE (testtakes::awaitExport (s.processor.exporter));
     testplugin::pumpMessages();
     EXPECT_EQ (s.processor.exporter.getStatus(), "EXPORTED 3 FILES TO VOCAL DOUBLES");
 }
@@ -206,8 +205,9 @@ TEST (TakeViewExport, TheWindowClosedDuringAnExport)
     testplugin::EditorRig rig;
     auto& processor = *rig.processor;
     processor.capture.toggleArmed();
-    testtakes::feedPaced (processor.capture, 0, 96000, [] (std::int64_t t) { return 0.3f * std::sin (0.02f * (float) t); });
-    testtakes::drain (processor.capture);
+    ASSERT_TRUE (testtakes::feedPaced (processor.capture, 0, 96000,
+                                       [] (std::int64_t t) { return 0.3f * std::sin (0.02f * (float) t); }));
+    ASSERT_TRUE (testtakes::drain (processor.capture));
     TempFolder temp;
 
     auto& view = rig.editor->takeView;
@@ -223,7 +223,6 @@ TEST (TakeViewExport, TheWindowClosedDuringAnExport)
     TakeView::folderChosen (safe, temp.folder);
     testplugin::pumpMessages (50);
 
-    while (processor.exporter.running.load())
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_TRUE (testtakes::awaitExport (processor.exporter));
     EXPECT_EQ (processor.exporter.getStatus(), "EXPORTED 1 FILE TO VOCAL DOUBLES");
 }

@@ -371,7 +371,7 @@ TEST (TakeViewClicks, RecStartsTheCaptureThreadOnceAndClearEmptiesTheCapture)
     press (s.view, TakeView::exportArea (h).getCentre());
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    s.capture (1.0, 1.0);
+    ASSERT_TRUE (s.capture (1.0, 1.0));
     press (s.view, TakeView::clearArea (h).getCentre());
     EXPECT_LT (capture.lastSample.load(), 0);
     EXPECT_TRUE (capture.armed.load()) << "CLEAR keeps REC armed";
@@ -474,4 +474,63 @@ TEST (TakeViewPicture, TwoDoublesHoverAndTheAlikeOverlay)
     // The dark box: black at 0x8c over the screen.
     const auto corner = alike.at (box.getX() + 4.0f, box.getBottom() - 8.0f);
     EXPECT_LT (corner.getBrightness(), 0.06f) << hexOf (corner);
+}
+
+// While REC waits for the song (armed, nothing captured) the status line is coral,
+// whatever it says; a hovered card's numbers, a capture or REC off bring back silver.
+TEST (TakeViewPicture, StatusLineIsCoralWhileRecWaitsForTheSong)
+{
+    TakeScreenRig s;
+    s.rig.set (virelune::ids::voices, 0.0f);
+    s.view.recompute();
+    auto& capture = s.processor.capture;
+    const char* const refusal = "NOTHING CAPTURED: ARM REC, PLAY THE SONG, THEN EXPORT"; // EXPORT with nothing captured
+
+    const struct
+    {
+        const char* name;
+        bool armed, captured;
+        const char* message;
+        int hoveredCard;
+        bool coral;
+    } cases[] = {
+        { "waiting", true, false, "", 0, true },
+        { "waiting-refusal", true, false, refusal, 0, true },
+        { "waiting-card-hovered", true, false, "", 5, false },
+        { "captured", true, true, "", 0, false },
+        { "not-armed-refusal", false, false, refusal, 0, false },
+    };
+    const juce::Rectangle<float> statusArea (316.0f, 198.0f, 976.0f, 30.0f);
+    const auto coral = [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 120 && c.getBlue() < 100; };
+    const auto silver = [] (juce::Colour c) { return c.getBrightness() > 0.5f && c.getBlue() > c.getRed() + 8; };
+    for (const auto& c : cases)
+    {
+        capture.armed.store (c.armed);
+        capture.firstSample.store (c.captured ? 0 : std::numeric_limits<std::int64_t>::max());
+        capture.lastSample.store (c.captured ? 48000 * 5 - 1 : -1);
+        s.view.message = c.message;
+        if (c.hoveredCard > 0)
+            hover (s.view, TakeView::cardArea (c.hoveredCard, w, h).getCentre());
+        else
+            leave (s.view);
+        ASSERT_EQ (s.view.hoverCard, c.hoveredCard) << c.name;
+        if (c.message[0] != 0)
+            ASSERT_EQ (s.view.statusLine().text, c.message) << c.name;
+
+        const auto picture = paintScreen (s.view, juce::String ("takes-status-") + c.name);
+        const int coralInk = picture.count (statusArea, coral), silverInk = picture.count (statusArea, silver);
+        if (c.coral)
+        {
+            EXPECT_GT (coralInk, 150) << c.name;
+            EXPECT_EQ (silverInk, 0) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (coralInk, 0) << c.name;
+            EXPECT_GT (silverInk, 150) << c.name;
+        }
+    }
+    capture.armed.store (false);
+    capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
+    capture.lastSample.store (-1);
 }

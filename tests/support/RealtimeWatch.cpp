@@ -12,6 +12,7 @@
 #ifndef VIRELUNE_SANITIZED
 
  #include <dlfcn.h>
+ #include <malloc.h>
  #include <pthread.h>
  #include <semaphore.h>
  #include <time.h>

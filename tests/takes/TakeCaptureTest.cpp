@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
 using testtakes::drain;
@@ -34,9 +32,9 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
         SCOPED_TRACE ("a forward jump of a minute: zeros between, no block for them");
         TakeCapture capture;
         capture.toggleArmed();
-        feedPaced (capture, 0, seconds (1), constant);
-        feedPaced (capture, seconds (61), seconds (1), constant);
-        drain (capture);
+        ASSERT_TRUE (feedPaced (capture, 0, seconds (1), constant));
+        ASSERT_TRUE (feedPaced (capture, seconds (61), seconds (1), constant));
+        ASSERT_TRUE (drain (capture));
 
         std::vector<float> out;
         std::int64_t start = -1;
@@ -53,9 +51,9 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
         SCOPED_TRACE ("a looped section keeps its newest pass");
         TakeCapture capture;
         capture.toggleArmed();
-        feedPaced (capture, 0, 100000, [] (std::int64_t) { return 1.0f; });
-        feedPaced (capture, 60000, 10000, [] (std::int64_t) { return 2.0f; });
-        drain (capture);
+        ASSERT_TRUE (feedPaced (capture, 0, 100000, [] (std::int64_t) { return 1.0f; }));
+        ASSERT_TRUE (feedPaced (capture, 60000, 10000, [] (std::int64_t) { return 2.0f; }));
+        ASSERT_TRUE (drain (capture));
 
         std::vector<float> out;
         std::int64_t start = -1;
@@ -70,8 +68,8 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
         SCOPED_TRACE ("a start inside a block");
         TakeCapture capture;
         capture.toggleArmed();
-        feedPaced (capture, 70000, 5000, constant, 777);
-        drain (capture);
+        ASSERT_TRUE (feedPaced (capture, 70000, 5000, constant, 777));
+        ASSERT_TRUE (drain (capture));
 
         std::vector<float> out;
         std::int64_t start = -1;
@@ -100,9 +98,9 @@ TEST (TakeCapture, SnapshotOfASpanHoursLongIsBounded)
     TakeCapture capture;
     capture.toggleArmed();
     const auto late = seconds (3.0 * 3600.0);
-    feedPaced (capture, 0, seconds (2), constant);
-    feedPaced (capture, late, seconds (2), constant);
-    drain (capture);
+    ASSERT_TRUE (feedPaced (capture, 0, seconds (2), constant));
+    ASSERT_TRUE (feedPaced (capture, late, seconds (2), constant));
+    ASSERT_TRUE (drain (capture));
 
     EXPECT_EQ (capture.snapshotLimit(), seconds (900));
     std::vector<float> out;
@@ -120,8 +118,8 @@ TEST (TakeCapture, BecomesFullAtTheBlockLimitOfTheRateItStartedAt)
 {
     TakeCapture capture;
     capture.toggleArmed();
-    feedPaced (capture, 0, seconds (910), constant, 2000);
-    drain (capture);
+    ASSERT_TRUE (feedPaced (capture, 0, seconds (910), constant, 2000));
+    ASSERT_TRUE (drain (capture));
 
     EXPECT_TRUE (capture.full.load());
     EXPECT_EQ (capture.blockCount.load(), 659);
@@ -133,14 +131,9 @@ TEST (TakeCapture, BecomesFullAtTheBlockLimitOfTheRateItStartedAt)
     capture.sampleRate.store (96000.0);
     capture.clear();
     EXPECT_FALSE (capture.full.load());
-    const float one = 1.0f;
     for (int b = 0; b < 700; ++b)
-    {
-        while (capture.fifo.getFreeSpace() < 1)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        capture.push ((std::int64_t) b * 3 * TakeCapture::blockSamples, &one, 1);
-    }
-    drain (capture);
+        ASSERT_TRUE (feedPaced (capture, (std::int64_t) b * 3 * TakeCapture::blockSamples, 1, constant));
+    ASSERT_TRUE (drain (capture));
     EXPECT_TRUE (capture.full.load());
     EXPECT_EQ (capture.blockCount.load(), 659);
     EXPECT_EQ (capture.lastSample.load(), 658LL * 3 * TakeCapture::blockSamples);
@@ -154,7 +147,7 @@ TEST (TakeCapture, FeedingFasterThanTheConsumerCountsGaps)
     std::vector<float> samples (TakeCapture::chunkSamples, 0.5f);
     for (int i = 0; i < chunks; ++i)
         capture.push ((std::int64_t) i * TakeCapture::chunkSamples, samples.data(), TakeCapture::chunkSamples);
-    drain (capture);
+    ASSERT_TRUE (drain (capture));
 
     std::vector<float> out;
     std::int64_t start = -1;
@@ -169,17 +162,17 @@ TEST (TakeCapture, ClearKeepsRecAndQueuedChunksStartANewSpan)
 {
     TakeCapture capture;
     capture.toggleArmed();
-    feedPaced (capture, 0, 10000, constant);
-    drain (capture);
+    ASSERT_TRUE (feedPaced (capture, 0, 10000, constant));
+    ASSERT_TRUE (drain (capture));
 
     {
         // Holding the lock keeps the consumer from storing the chunk before the clear.
         const juce::ScopedLock sl (capture.lock);
-        feedPaced (capture, 500000, 3000, constant);
+        ASSERT_TRUE (feedPaced (capture, 500000, 3000, constant));
         capture.clear();
         EXPECT_EQ (capture.lastSample.load(), -1);
     }
-    drain (capture);
+    ASSERT_TRUE (drain (capture));
 
     EXPECT_TRUE (capture.armed.load());
     EXPECT_EQ (capture.firstSample.load(), 500000);
@@ -209,7 +202,7 @@ TEST (TakeCapture, ARateChangeOfMoreThanHalfAHertzEmptiesIt)
         std::vector<float> input (512, 0.5f);
         for (int block = 0; block < 20; ++block)
             rig.process (input.data(), 512);
-        drain (capture);
+        ASSERT_TRUE (drain (capture));
         ASSERT_EQ (capture.lastSample.load(), 20 * 512 - 1);
 
         rig.processor->prepareToPlay (rate, 512);

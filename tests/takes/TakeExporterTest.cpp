@@ -1,9 +1,11 @@
 // The export of takes: which files, their names and contents, the status line, and
 // that a failure or a cancel never leaves a file behind that looks complete.
+#include "plugin_support/ForcedStopWatch.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 #include "takes/TakesFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,14 +91,18 @@ struct StatusWatch
         exporter.statusLock.enter();
         exporter.start (std::move (job));
         look();
-        while (exporter.running.load())
-        {
-            exporter.statusLock.exit();
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-            exporter.statusLock.enter();
+        const bool ended = testwait::until (
+            "the export to end",
+            [&] { return ! exporter.running.load(); },
+            [&]
+            {
+                exporter.statusLock.exit();
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+                exporter.statusLock.enter();
+                look();
+            });
+        if (ended)
             look();
-        }
-        look();
         exporter.statusLock.exit();
         return seen;
     }
@@ -410,8 +416,8 @@ TEST (TakeExport, TwoExportsOfOneTakeIntoOneFolderWriteTwoFiles)
     TakeExporter first, second;
     ASSERT_TRUE (first.start (TakeExporter::Job (job)));
     ASSERT_TRUE (second.start (TakeExporter::Job (job)));
-    while (first.running.load() || second.running.load())
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_TRUE (testtakes::awaitExport (first));
+    ASSERT_TRUE (testtakes::awaitExport (second));
 
     EXPECT_EQ (first.getStatus(), "EXPORTED 1 FILE TO VOCAL DOUBLES");
     EXPECT_EQ (second.getStatus(), "EXPORTED 1 FILE TO VOCAL DOUBLES");
@@ -424,15 +430,15 @@ TEST (TakeExport, TwoExportsOfOneTakeIntoOneFolderWriteTwoFiles)
 }
 
 // Waits until the export has a file under way.
-void awaitTemporaryFile (const TempFolder& folder)
+bool awaitTemporaryFile (const TempFolder& folder)
 {
-    for (;;)
+    return testwait::until ("the export to start a file", [&]
     {
         for (const auto& name : folder.names())
             if (name.startsWith ("."))
-                return;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
+                return true;
+        return false;
+    });
 }
 
 TEST (TakeExport, CancelInTheMiddleOfAFileLeavesNothing)
@@ -444,10 +450,9 @@ TEST (TakeExport, CancelInTheMiddleOfAFileLeavesNothing)
         TakeExporter exporter;
         ASSERT_TRUE (exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, Mode::mix, folder.folder)));
         EXPECT_FALSE (exporter.start (testtakes::jobFor (audio, 0, { 3 }, Mode::mix, folder.folder))) << "one export at a time";
-        awaitTemporaryFile (folder);
+        ASSERT_TRUE (awaitTemporaryFile (folder));
         exporter.cancel.store (true);
-        while (exporter.running.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_TRUE (testtakes::awaitExport (exporter));
         EXPECT_EQ (exporter.getStatus(), "EXPORT CANCELLED");
         EXPECT_EQ (folder.names().joinIntoString (" "), "");
     }
@@ -456,12 +461,10 @@ TEST (TakeExport, CancelInTheMiddleOfAFileLeavesNothing)
         TempFolder folder;
         auto processor = std::make_unique<VireluneProcessor>();
         ASSERT_TRUE (processor->exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, Mode::mix, folder.folder)));
-        awaitTemporaryFile (folder);
-        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE (awaitTemporaryFile (folder));
+        testplugin::ForcedStopWatch forcedStops;
         processor.reset();
-        const auto took = std::chrono::steady_clock::now() - before;
-        // Well inside the 5 s the exporter waits before it would kill its thread.
-        EXPECT_LT (took, std::chrono::seconds (2));
+        EXPECT_EQ (forcedStops.killed(), 0) << "the export did not answer its cancel flag";
         EXPECT_EQ (folder.names().joinIntoString (" "), "");
     }
 }

@@ -1,14 +1,13 @@
 #include "takes/TakesFixture.h"
 
-#include "plugin_support/ProcessorFixture.h"
+#include "plugin_support/CapturePlayback.h"
 #include "support/Signals.h"
-
-#include <thread>
+#include "support/Waiting.h"
 
 namespace testtakes
 {
 
-void feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length,
+bool feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length,
                 const std::function<float (std::int64_t)>& value, int chunk)
 {
     std::vector<float> samples ((std::size_t) chunk);
@@ -17,16 +16,21 @@ void feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length
         const int n = (int) std::min<std::int64_t> (chunk, length - done);
         for (int k = 0; k < n; ++k)
             samples[(std::size_t) k] = value (position + done + k);
-        while (capture.fifo.getFreeSpace() < 1)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (! testwait::until ("room in the capture's queue", [&] { return capture.fifo.getFreeSpace() >= 1; }))
+            return false;
         capture.push (position + done, samples.data(), n);
     }
+    return true;
 }
 
-void drain (const TakeCapture& capture)
+bool drain (const TakeCapture& capture)
 {
-    while (capture.fifo.getNumReady() > 0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return testwait::until ("the capture to store every queued chunk", [&] { return capture.fifo.getNumReady() == 0; });
+}
+
+bool awaitExport (const TakeExporter& exporter)
+{
+    return testwait::until ("the export to end", [&] { return ! exporter.running.load(); });
 }
 
 namespace
@@ -47,24 +51,9 @@ CapturedVoice makeCapturedVoice()
         sample *= 0.5f;
 
     testplugin::ProcessorRig rig (48000.0, 512, 2, 2);
-    auto& processor = *rig.processor;
     rig.playHead.timeInSamples = CapturedVoice::start;
-    processor.capture.toggleArmed();
-
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int offset = 0; offset < CapturedVoice::length; offset += 512)
-    {
-        buffer.copyFrom (0, 0, result.left.data() + offset, 512);
-        buffer.copyFrom (1, 0, result.right.data() + offset, 512);
-        while (processor.capture.fifo.getFreeSpace() < 1)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        processor.processBlock (buffer, midi);
-        rig.playHead.timeInSamples += 512;
-    }
-
-    drain (processor.capture);
-    processor.capture.snapshot (result.snapshot, result.snapshotStart);
+    if (testplugin::captureVoice (rig, { result.left, result.right }, CapturedVoice::length))
+        rig.processor->capture.snapshot (result.snapshot, result.snapshotStart);
     return result;
 }
 } // namespace
@@ -138,8 +127,8 @@ juce::String exportAndWait (TakeExporter& exporter, TakeExporter::Job job)
 {
     if (! exporter.start (std::move (job)))
         return "NOT STARTED";
-    while (exporter.running.load())
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    if (! awaitExport (exporter))
+        return "NOT ENDED";
     return exporter.getStatus();
 }
 

@@ -14,12 +14,17 @@ namespace testtakes
 
 // Queues `length` samples of value (song position) from `position` on, in chunks of
 // `chunk` samples as the audio thread does, leaving the consumer the time a host
-// playing in real time leaves it: it waits for room in the queue.
-void feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length,
-                const std::function<float (std::int64_t)>& value, int chunk = TakeCapture::chunkSamples);
+// playing in real time leaves it: it waits for room in the queue. False, with a
+// failure said, when the consumer never made room.
+[[nodiscard]] bool feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length,
+                              const std::function<float (std::int64_t)>& value, int chunk = TakeCapture::chunkSamples);
 
-// Waits until the consumer has stored every queued chunk.
-void drain (const TakeCapture& capture);
+// Waits until the consumer has stored every queued chunk; false, with a failure said,
+// when it never did.
+[[nodiscard]] bool drain (const TakeCapture& capture);
+
+// Waits until the export has ended; false, with a failure said, when it never did.
+[[nodiscard]] bool awaitExport (const TakeExporter& exporter);
 
 // 20 s of a sung voice on the left and half of it on the right, played through the
 // processor at 48 kHz from song position 96000 with REC armed, and what the capture
@@ -63,7 +68,8 @@ virelune::Parameters defaultParameters();
 TakeExporter::Job jobFor (std::vector<float> audio, std::int64_t start, std::vector<std::int32_t> takes,
                           TakeExporter::Mode mode, const juce::File& folder);
 
-// Starts the export and waits for its end; returns the final status.
+// Starts the export and waits for its end; returns the final status ("NOT STARTED" or
+// "NOT ENDED" when it did not start or end).
 juce::String exportAndWait (TakeExporter& exporter, TakeExporter::Job job);
 
 } // namespace testtakes

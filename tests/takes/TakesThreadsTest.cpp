@@ -4,6 +4,7 @@
 // ThreadSanitizer, nothing here may be reported.
 #include "plugin_support/ProcessorFixture.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 #include "takes/TakesFixture.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
     audio.join();
-    testtakes::drain (capture);
+    ASSERT_TRUE (testtakes::drain (capture));
 
     EXPECT_GT (rounds, 10);
     EXPECT_GT (longest, 0);
@@ -89,11 +90,11 @@ TEST (TakesThreads, TheScreenReadsTheStatusWhileAnExportRuns)
     {
         ASSERT_TRUE (exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, TakeExporter::Mode::mix, folder.folder)));
         juce::StringArray seen;
-        while (exporter.running.load())
-        {
-            seen.addIfNotAlreadyThere (exporter.getStatus());
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
+        ASSERT_TRUE (testwait::until ("the export to end", [&]
+                                      {
+                                          seen.addIfNotAlreadyThere (exporter.getStatus());
+                                          return ! exporter.running.load();
+                                      }));
         EXPECT_EQ (exporter.getStatus(), "EXPORTED 2 FILES TO VOCAL DOUBLES");
         EXPECT_GT (seen.size(), 0);
     }

@@ -3,15 +3,17 @@
 #include <cmath>
 #include <cstdint>
 
-// The engine's filter building blocks: a band description, its second-order design,
-// and the sections that run it. Shared by the microphone models, the source
-// correction, the bus EQ and filters and the decorrelation all-passes.
+// The second-order filter pieces the engine builds its equalisers from. A Band
+// states what a filter should do, designBand turns it into biquad coefficients, and
+// Biquad (or the first-order Shelf) runs them sample by sample. Users: MicChain's
+// microphone curves, the source correction that undoes the lead's microphone, the
+// doubles' bus EQ and cuts, and the all-passes that keep the two doubles apart.
 namespace virelune::mic
 {
 
 struct Band
 {
-    std::int32_t type = 0; // 0 low shelf, 1 high shelf, 2 peaking, 3 high-pass, 4 low-pass
+    std::int32_t type = 0; // designBand's cases: 0 low shelf, 1 high shelf, 2 bell, 3 high-pass, 4 low-pass
     double freq = 0.0;
     double gainDb = 0.0;
     double q = 0.0;
@@ -55,7 +57,6 @@ struct Biquad
     }
 
     void clearState() noexcept { z1 = z2 = 0.0; }
-    void makeIdentity() noexcept { *this = Biquad {}; }
 };
 
 // First-order section (the proximity shelf).

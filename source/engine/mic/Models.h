@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// The microphone models a double can be heard through, and the corrections for the
-// microphone the lead was recorded with. Their names are also the choice texts of
-// "mic1", "mic2" and "sourcemic".
+// The table of microphone models a double can be heard through, and the correction
+// curves that take the colour of the lead's own microphone back out. The processor
+// builds the "mic1", "mic2" and "sourcemic" choice lists from the `name` fields here,
+// so a choice's index is always the engine's index into these tables.
 namespace virelune::mic
 {
 

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <vector>
 
-// LEARN's analysis of a recording of the dry voice: it measures the voice, derives
-// Harmonics, S, Dynamics, a pitch-variation advice and a breath level, then renders
-// the doubles of that recording offline, adjusts Harmonics and S until the renders
-// meet their criteria and checks the user's own settings. Plain C++ on the engine;
-// everything runs on the calling thread.
+// What LEARN computes from one recording of the dry voice. run() first measures the
+// voice and turns the measures into starting values (Harmonics, S, Dynamics, a breath
+// level and advice on the pitch variation). It then runs private engines offline on
+// the same recording: Harmonics comes down while the double loses purity and S goes up
+// while the doubles push the sibilants, one render per step, and the user's mix is
+// rendered in each stereo mode for the loudness and mono-sum checks. No framework and
+// no threads of its own: the caller's thread does all of it.
 namespace virelune::learn
 {
 

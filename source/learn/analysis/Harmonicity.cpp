@@ -10,6 +10,14 @@
 namespace virelune::learn
 {
 
+namespace
+{
+// A lagged window's energy taken as the difference of two running sums is trusted when
+// it is at least this share of the larger sum: with under a thousand terms in the sums,
+// its relative error then stays within a few parts in 1e10.
+constexpr double reliableShare = 1e-3;
+} // namespace
+
 double harmonicityOf (const float* x, std::size_t n, double sampleRate, const std::atomic<bool>* cancel)
 {
     if (n < 4097 || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
@@ -52,7 +60,13 @@ double harmonicityOf (const float* x, std::size_t n, double sampleRate, const st
                 for (int k = minLag; k < maxLag; ++k)
                 {
                     const auto lag = (std::size_t) k;
-                    const double lagged = energy[lag + g] - energy[lag];
+                    const double total = energy[lag + g];
+                    double lagged = total - energy[lag];
+                    // The difference carries the rounding of the whole running total, a
+                    // few hundred ulps of it at most. A window far quieter than what comes
+                    // before it (a voice cut almost to silence) is summed afresh.
+                    if (lagged < reliableShare * total)
+                        lagged = dot (s + lag, s + lag, g);
                     best = std::max (best, dot (s, s + lag, g) / std::sqrt (frameEnergy * lagged + 1e-20));
                 }
                 if (best >= 0.8)

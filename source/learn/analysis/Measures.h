@@ -111,7 +111,7 @@ double vibratoDepth (const Track& track, double sampleRate);
 // Standard deviation in dB of the level of fully voiced 50 ms blocks.
 double dynamicsSpread (const Track& track);
 
-// The 4-12 kHz band level of each frame of `hop` samples.
+// RMS of the sibilant band (4 to 12 kHz) in consecutive frames of `hop` samples.
 std::vector<float> bandRms (const float* x, unsigned long n, double sampleRate, int hop,
                             const std::atomic<bool>* cancel);
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -230,14 +229,17 @@ TEST (Run, LackOfMemoryIsAFailedResult)
     EXPECT_EQ (result.message, "NOT ENOUGH MEMORY TO ANALYSE THE VOICE: FREE SOME AND TRY AGAIN");
 }
 
-// STOP raised in the middle of the analysis is answered within a block of work.
-TEST (RunThreads, CancelIsAnsweredAtOnce)
+// STOP raised in the middle of the analysis ends it within the stage it is in: the
+// result is the cancelled one (not usable, no message), and the progress goes no
+// further than the next stage's mark. How soon it returns is measured by
+// virelune_learn_bench.
+TEST (RunThreads, CancelEndsTheAnalysisWithinItsStage)
 {
     const auto voice = steadyVoice (6.0);
     std::atomic<bool> cancel { false };
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> finished { false };
-    std::chrono::steady_clock::time_point raised;
+    std::atomic<float> progressAtCancel { -1.0f };
 
     std::thread stopper ([&]
     {
@@ -245,24 +247,28 @@ TEST (RunThreads, CancelIsAnsweredAtOnce)
         {
             if (progress.load() >= 0.3f)
             {
-                raised = std::chrono::steady_clock::now();
                 cancel.store (true);
+                // Read after the flag is up: whatever the analysis reports from here on
+                // came after it could have seen the flag.
+                progressAtCancel.store (progress.load());
                 return;
             }
             std::this_thread::yield();
         }
     });
     const auto result = learn::run (voice, rate, {}, &cancel, &progress);
-    const auto returned = std::chrono::steady_clock::now();
+    const auto progressAtReturn = progress.load();
     finished.store (true);
     stopper.join();
 
     ASSERT_TRUE (cancel.load()) << "the analysis ended before the cancel";
     EXPECT_FALSE (result.ok);
+    EXPECT_FALSE (learn::isUsable (result));
     EXPECT_TRUE (result.message.empty());
-    EXPECT_LT (progress.load(), 1.0f);
-    const double answeredMs = std::chrono::duration<double, std::milli> (returned - raised).count();
-    EXPECT_LT (answeredMs, 50.0);
+    EXPECT_LT (progressAtReturn, 1.0f);
+    // The stages report 0.15 apart at most; one that missed the flag by a hair may
+    // still report its own end.
+    EXPECT_LE (progressAtReturn, progressAtCancel.load() + 0.15f + 1e-6f);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // formulas on the true pitch marks or pitch curve, dynamics and sibilants.
 #include "learn/analysis/Analysis.h"
 #include "learn/analysis/Measures.h"
+#include "learn/analysis/PurityReference.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,42 @@ TEST (Harmonicity, FollowsTheNoiseLevel)
     EXPECT_EQ (learn::harmonicity (testsignals::whiteNoise (second), second, rate, nullptr), 0.0) << "no period";
 }
 
+// A voice cut hard between phrases but not to zero: 50 ms bursts of a 200 Hz tone with
+// noise, the gaps between them the same signal 160-180 dB down. A frame that ends a
+// burst compares it with a lagged window some 150 dB quieter than itself; taken from
+// running sums over the frame, that window's energy is lost to rounding, the
+// correlation exceeds 1 and the frame counts as 40 dB. The purity must be what the
+// plain evaluation gives, with gaps of exact zeros and at an ordinary -60 dB as well.
+TEST (Harmonicity, MatchesTheFormulaAcrossNearlySilentGaps)
+{
+    struct Row
+    {
+        double sampleRate;
+        double gapGain; // of the gaps against the bursts: 1e-9 is -180 dB
+        double burstMs, gapMs;
+    };
+    const Row rows[] = { { 48000.0, 1e-9, 50.0, 50.0 }, { 48000.0, 1e-8, 50.0, 30.0 }, { 44100.0, 1e-9, 50.0, 50.0 },
+                         { 96000.0, 3e-9, 50.0, 70.0 }, { 48000.0, 0.0, 50.0, 50.0 }, { 48000.0, 1e-3, 50.0, 50.0 } };
+    for (const auto& row : rows)
+    {
+        const int length = (int) (3.0 * row.sampleRate);
+        const auto noise = testsignals::whiteNoise (length, 0.12f, 21);
+        const double cycle = (row.burstMs + row.gapMs) / 1000.0 * row.sampleRate;
+        const double burst = row.burstMs / 1000.0 * row.sampleRate;
+        std::vector<float> x ((std::size_t) length);
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            const double voice = 0.3 * std::sin (twoPi * 200.0 * (double) i / row.sampleRate) + noise[i];
+            x[i] = (float) (std::fmod ((double) i, cycle) < burst ? voice : row.gapGain * voice);
+        }
+
+        const double expected = testpurity::harmonicityByDefinition (x, row.sampleRate);
+        ASSERT_GT (expected, 5.0) << "the bursts are periodic enough to count";
+        const double measured = learn::harmonicity (x, (unsigned long) x.size(), row.sampleRate, nullptr);
+        EXPECT_NEAR (measured, expected, 1e-6) << row.sampleRate << " Hz, gap gain " << row.gapGain;
+    }
+}
+
 TEST (Perturbation, JitterAndShimmerMatchTheTrueMarks)
 {
     const auto voice = cycles (150.0, 0.01, 0.5, 4 * second, 5);
@@ -165,7 +202,7 @@ TEST (Vibrato, MatchesTheTruePitchCurve)
     learn::Track truth = track;
     for (std::size_t j = 0; j < truth.frames(); ++j)
         if (truth.voiced (j))
-            truth.period[j] = (float) (rate / singer.pitchHz ((j * 480.0 + 240.0) / rate));
+            truth.period[j] = (float) (rate / singer.pitchHz (((double) j * 480.0 + 240.0) / rate));
 
     const double expected = learn::vibratoDepth (truth, rate);
     ASSERT_NEAR (expected, 46.0, 3.0);
