@@ -215,9 +215,13 @@ TEST_P (FloatRangeInput, GivesFiniteOutput)
 
     EXPECT_TRUE (testanalysis::allFinite (outL));
     if (c.outputs == 2)
+    {
         EXPECT_TRUE (testanalysis::allFinite (outR));
+    }
     if (c.doublesAfterwards)
+    {
         EXPECT_GT (testanalysis::rms (outL, 72000), 0.02) << "the pitch feed and the source filters took no infinity";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -56,7 +56,7 @@ TEST_P (ProcessorRate, ServesOnlyTheRatesHostsUse)
             ASSERT_EQ (out.getSample (1, i), input[(std::size_t) (k * block + i)]) << "block " << k << " sample " << i;
         }
     }
-    testtakes::drain (processor.capture);
+    ASSERT_TRUE (testtakes::drain (processor.capture));
 
     std::vector<float> captured;
     std::int64_t start = -1;
@@ -95,7 +95,7 @@ TEST (ProcessorRate, TheTakesScreenSaysNothingIsCaptured)
     const auto input = voiceAt (48000.0, 20 * block);
     for (int k = 0; k < 20; ++k)
         s.rig.process (input.data() + k * block, block);
-    testtakes::drain (s.processor.capture);
+    ASSERT_TRUE (testtakes::drain (s.processor.capture));
 
     EXPECT_EQ (s.view.statusLine().text, "REC: PLAY THE SONG, THEN EXPORT");
     testtakes::TempFolder temp;
@@ -115,7 +115,7 @@ TEST (ProcessorRate, ACaptureEndsAtTheEdgeOfTheRange)
     const auto input = voiceAt (8000.0, 10 * block);
     for (int k = 0; k < 10; ++k)
         rig.process (input.data() + k * block, block);
-    testtakes::drain (capture);
+    ASSERT_TRUE (testtakes::drain (capture));
     ASSERT_EQ (capture.lastSample.load(), 10 * block - 1);
 
     rig.processor->prepareToPlay (7999.7, block);
@@ -151,7 +151,7 @@ TEST_P (FarSongPosition, CountsAsNoPosition)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
     }
-    testtakes::drain (processor.capture);
+    ASSERT_TRUE (testtakes::drain (processor.capture));
 
     EXPECT_EQ (processor.capture.lastSample.load(), -1) << "nothing captured";
     EXPECT_EQ (processor.learnWritePos.load(), 0u) << "nothing recorded";
