@@ -7,6 +7,7 @@
 //   megabytes      memory one prepared engine holds
 #include "support/CountingAllocator.h"
 #include "support/CpuTime.h"
+#include "support/EngineRun.h"
 #include "support/PinkNoise.h"
 #include "support/Signals.h"
 
@@ -34,18 +35,7 @@ virelune::Parameters settingsFor (int settings, int voices)
     p.tone = 0.0f;
     p.sib = 3.0f;
     if (settings == everythingOn)
-    {
-        p.mic1 = 1;
-        p.mic2 = 3;
-        p.sourcemic = 1;
-        p.drive = 0.6f;
-        p.drivetype = 1;
-        p.harmonics = 1.0f;
-        p.eqgain = 6.0f;
-        p.lowcut = 100.0f;
-        p.highcut = 12000.0f;
-        p.tone = 0.5f;
-    }
+        p = testengine::everythingOn (p);
     p.bypass = settings == bypassed;
     return p;
 }

@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/HalfSum.h"
 #include "engine/MathConstants.h"
 #include "engine/SmoothingMath.h"
 
@@ -30,6 +31,11 @@ float onePoleForCorner (double hz, double fs)
     return (float) (1.0 - std::exp (-twoPi * std::min (0.45 * fs, hz) / fs));
 }
 
+// The loudest mono voice the pitch feed and the source correction take, some 300 dB
+// above full scale. A finite input beyond it (up to the float range) would overflow
+// their states, which would then hold an infinity or a NaN until the next reset.
+constexpr float loudestMono = 1.0e15f;
+
 } // namespace
 
 Doubler::Doubler()
@@ -49,6 +55,14 @@ Doubler::~Doubler() = default;
 void Doubler::prepare (double requestedRate)
 {
     const double fs = (requestedRate > 0.0 && std::isfinite (requestedRate)) ? requestedRate : 48000.0;
+
+    // Below the range the pitch search has no lags to search; above it the rings and
+    // the microphones' measurement would take gigabytes. Nothing is sized then, and
+    // process passes the input through.
+    serving = servesSampleRate (fs);
+    if (! serving)
+        return;
+
     sampleRate.store (fs);
 
     baseDelay = (std::int32_t) std::lround (0.15 * fs);
@@ -212,13 +226,19 @@ int Doubler::renderedVoices() const noexcept
 void Doubler::process (const float* const* in, int numIn, float* const* out, int numOut,
                        int numSamples, long long blockPosition) noexcept
 {
+    if (! serving)
+    {
+        passThrough (in, numIn, out, numOut, numSamples);
+        return;
+    }
+
     const ScopedFlushDenormals flushDenormals;
 
     // Hosts that derive the position from seconds can be a sample or two off the
     // expected one; only a larger difference is a transport jump.
     constexpr long long hostRoundingTolerance = 2;
 
-    if (blockPosition >= 0)
+    if (blockPosition >= 0 && blockPosition <= songPositionLimit)
     {
         const auto drift = blockPosition - clock;
         if (! aligned || drift > hostRoundingTolerance || drift < -hostRoundingTolerance)
@@ -228,6 +248,10 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
     else
     {
         aligned = false;
+        // Free running from a clock that a reset put beyond the limit: start again
+        // from 0, so that no block counts on from there.
+        if (clock > songPositionLimit || clock < -songPositionLimit)
+            reset (0);
     }
 
     const int rendered = renderedVoices();
@@ -253,10 +277,11 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
         const float raw1 = inRight[i];
         const float x0 = raw0 * inputGain;
         const float x1 = raw1 * inputGain;
-        // A sum that overflowed would lodge in the pitch and source filters for good.
-        float mono = 0.5f * (x0 + x1);
-        if (! std::isfinite (mono))
-            mono = 0.0f;
+        // A sample near the float range times the input gain can overflow; the pitch
+        // feed and the source correction get no infinity or NaN, and nothing louder
+        // than their states can carry.
+        float mono = halfSum (x0, x1);
+        mono = std::isfinite (mono) ? std::clamp (mono, -loudestMono, loudestMono) : 0.0f;
 
         const float corrected = correctSource (mono);
 
@@ -304,7 +329,7 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
         }
         else
         {
-            out[0][i] = 0.5f * (L + R);
+            out[0][i] = halfSum (L, R);
         }
 
         if ((t - resetPosition) % hop == 0)
@@ -315,6 +340,29 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
 
     publishCorrelation();
     position.store (clock);
+}
+
+// The input itself, without latency: channel for channel, a mono input on both
+// outputs, and a single output the mean of the two inputs.
+void Doubler::passThrough (const float* const* in, int numIn, float* const* out, int numOut,
+                           int numSamples) noexcept
+{
+    const float* const inLeft = in[0];
+    const float* const inRight = numIn >= 2 ? in[1] : in[0];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float left = inLeft[i];
+        const float right = inRight[i];
+        if (numOut >= 2)
+        {
+            out[0][i] = left;
+            out[1][i] = right;
+        }
+        else
+        {
+            out[0][i] = halfSum (left, right);
+        }
+    }
 }
 
 } // namespace virelune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Published.h"
+#include "engine/SampleRates.h"
 #include "engine/Variation.h"
 #include "engine/mic/Filters.h"
 #include "engine/mic/MicChain.h"
@@ -18,6 +19,10 @@ namespace virelune
 // Calling order for every owner: construct, prepare, setParameters at least once,
 // then process per block; reset between blocks whenever a realignment is wanted.
 // prepare allocates; setParameters, process and reset never allocate, lock or wait.
+//
+// prepare refuses a rate outside the served range (SampleRates.h): the engine then
+// renders nothing, passes its input straight through and reports no latency, until
+// a prepare at a rate it serves.
 //
 // The per-sample stages live in their own files, in signal order:
 //   ParameterIntake.cpp   setParameters, source correction, bus EQ and filters
@@ -38,6 +43,13 @@ public:
     static constexpr int goniometerSize = 256;
     static constexpr int maxOnsets = 64;
     static constexpr float limiterCeiling = 0.966050922870636f;
+
+    // The largest song position the engine follows, about 2^40 samples: 16 days at
+    // 768 kHz, most of a year at 48 kHz. Grain times and pitch marks are doubles with
+    // fractions of a sample; far beyond this their spacing reaches whole samples and the
+    // grain schedule stops advancing. A larger position counts as no position at all:
+    // the engine runs on from its own clock, as it does while the host is stopped.
+    static constexpr long long songPositionLimit = 1LL << 40;
 
     using Variation = ::virelune::Variation;
 
@@ -157,8 +169,13 @@ public:
     void process (const float* const* in, int numIn, float* const* out, int numOut,
                   int numSamples, long long position) noexcept;
 
-    // Latency the owner reports: the base delay of lead and doubles plus the limiter's look-ahead.
-    int latencySamples() const noexcept { return baseDelay + lookahead; }
+    // Latency the owner reports: the base delay of lead and doubles plus the limiter's
+    // look-ahead; none while the engine passes its input through.
+    int latencySamples() const noexcept { return serving ? baseDelay + lookahead : 0; }
+
+    // True once prepared at a rate the engine serves; false before any prepare and
+    // after one at a rate it refuses.
+    bool isServing() const noexcept { return serving; }
 
     static Variation variationAt (const Parameters& p, int take, int voice, double t, double scale) noexcept;
     static float fxResponseDb (const Parameters& p, double sampleRate, float freqHz) noexcept;
@@ -178,7 +195,10 @@ public:
 
     // ---- settings ----
     Parameters params {};
+    // The rate of the last prepare the engine served (the displays scale by it); a
+    // refused rate leaves it as it was.
     Published<double> sampleRate { 48000.0 };
+    bool serving = false;
     std::int32_t baseDelay = 7200;
     float maxPeriod = 700.0f;
     float unvoicedPeriod = 240.0f;
@@ -300,6 +320,8 @@ public:
     float envelopeCoef = 0.005f;
 
     // ---- stages, in the order process calls them ----
+    void passThrough (const float* const* in, int numIn, float* const* out, int numOut,
+                      int numSamples) noexcept;
     int renderedVoices() const noexcept;
     void preparePlacement (int rendered) noexcept;                   // MixOutput.cpp
     BlockTargets blockTargets (int rendered) const noexcept;         // MixOutput.cpp

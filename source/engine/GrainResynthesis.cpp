@@ -264,6 +264,9 @@ float Doubler::renderVoice (int v, std::int64_t t) noexcept
 {
     auto& voice = voices[v];
 
+    // Every step is at least a sample long, and process keeps t within
+    // songPositionLimit, where doubles are spaced far finer than a sample: each grain
+    // moves nextGrain on, so the loop ends.
     const double lead = (double) grainLead + (double) (jitterReachPerPeriod * maxPeriod);
     while ((double) t >= voice.nextGrain - lead)
     {

@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/HalfSum.h"
 #include "engine/PanLaw.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ void Doubler::mixAndLimit (float leadL, float leadR, float busL, float busR, std
 
     if (params.stereo == StereoMode::Pair)
     {
-        const float m = 0.5f * (leadL + leadR);
+        const float m = halfSum (leadL, leadR);
         float gL = leadPanLeft, gR = leadPanRight;
         if (params.pairmode == 0 && blendLevel < 1.0f)
         {

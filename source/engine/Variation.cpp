@@ -26,8 +26,11 @@ using hashing::bitsOf;
 
 float valueNoise (std::uint64_t h, std::uint64_t tag, double x) noexcept
 {
+    // Lattice points are held within +-2^62, where they convert to integers; beyond
+    // (a time no engine reaches, or a NaN) the conversion would be undefined.
+    constexpr double reach = 4611686018427387904.0;
     const double cell = std::floor (x);
-    const auto i = (std::int64_t) cell;
+    const auto i = (std::int64_t) (cell < reach ? (cell > -reach ? cell : -reach) : reach);
     const auto f = (float) (x - cell);
     const float s = f * f * (3.0f - 2.0f * f);
     const float a = hashSigned (h ^ tag ^ bitsOf (i));

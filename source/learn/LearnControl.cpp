@@ -2,6 +2,8 @@
 #include "learn/analysis/Analysis.h"
 #include "processor/ParameterIds.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -9,11 +11,9 @@
 
 namespace
 {
-// The samples of `seconds` at `rate`, truncated; none for a rate no host gives.
+// The samples of `seconds` at `rate` (one that is served), truncated.
 std::uint64_t samplesIn (double seconds, double rate) noexcept
 {
-    if (! (rate > 0.0 && rate < 1.0e7))
-        return 0;
     return (std::uint64_t) (seconds * rate);
 }
 } // namespace
@@ -46,6 +46,14 @@ bool VireluneProcessor::startLearn()
     learnWatch.stopTimer();
     const double rate = getSampleRate();
 
+    // At a rate the plug-in does not serve there is nothing to record or analyse:
+    // the start fails at once, and the LEARN screen says why.
+    if (! virelune::servesSampleRate (rate))
+    {
+        failLearnStart (virelune::learn::messages::rateNotServed);
+        return true;
+    }
+
     // Analyse the TAKES capture at once when it holds more than 4 s (counted at the
     // processor's rate), at the capture's own rate.
     {
@@ -77,10 +85,7 @@ bool VireluneProcessor::startLearn()
         }
         catch (const std::bad_alloc&)
         {
-            auto failed = std::make_shared<virelune::learn::Result>();
-            failed->message = virelune::learn::messages::outOfMemory;
-            const juce::ScopedLock guard (resultLock);
-            failedResult = std::move (failed);
+            failLearnStart (virelune::learn::messages::outOfMemory);
             return true;
         }
     }
@@ -91,6 +96,14 @@ bool VireluneProcessor::startLearn()
     learnState.store ((int) LearnState::listening); // publishes the target to the audio thread
     watchLearnRecording();
     return true;
+}
+
+void VireluneProcessor::failLearnStart (const char* message)
+{
+    auto failed = std::make_shared<virelune::learn::Result>();
+    failed->message = message;
+    const juce::ScopedLock guard (resultLock);
+    failedResult = std::move (failed);
 }
 
 void VireluneProcessor::stopLearn()

@@ -1,15 +1,19 @@
 #include "processor/VireluneProcessor.h"
 
+#include "engine/HalfSum.h"
+
 #include <algorithm>
 #include <cmath>
 
 long long VireluneProcessor::songPosition (int numSamples) noexcept
 {
+    // A position beyond what the engine follows counts as none: the capture and LEARN
+    // take nothing from such a song, and no position plus an offset can overflow.
     if (auto* head = getPlayHead())
         if (const auto info = head->getPosition())
             if (info->getIsPlaying())
                 if (const auto samples = info->getTimeInSamples())
-                    return *samples;
+                    return *samples <= virelune::Doubler::songPositionLimit ? *samples : -1;
 
     // The stand-alone app has no song: its audio stream counts as one playing from
     // its start, so the features that need a song position work there too.
@@ -104,7 +108,7 @@ void VireluneProcessor::feedCapture (const float* left, const float* right, int 
     {
         const int chunk = std::min (TakeCapture::chunkSamples, count - offset);
         for (int i = 0; i < chunk; ++i)
-            mono[i] = 0.5f * (left[offset + i] + right[offset + i]);
+            mono[i] = virelune::halfSum (left[offset + i], right[offset + i]);
 
         if (capture.armed.load() && ! capture.full.load())
             capture.push (position + offset, mono, chunk);
@@ -136,7 +140,7 @@ void VireluneProcessor::recordLearn (const float* left, const float* right, int 
     std::uint64_t written = 0;
     while (written < (std::uint64_t) count && w + written < limit)
     {
-        learnBuffer[(std::size_t) (w + written)] = 0.5f * (left[written] + right[written]);
+        learnBuffer[(std::size_t) (w + written)] = virelune::halfSum (left[written], right[written]);
         ++written;
     }
 

@@ -148,6 +148,7 @@ private:
 
     // LEARN (LearnControl.cpp, LearnHandOver.cpp).
     bool startLearn();
+    void failLearnStart (const char* message); // a start that failed: the message is what LEARN shows
     void stopLearn();
     void startLearnWorker (std::vector<float> audio, double sampleRate);
     void takeLearnResult();

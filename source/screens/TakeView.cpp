@@ -77,10 +77,10 @@ bool TakeView::Shown::operator== (const Shown& o) const noexcept
 
 double TakeView::engineRate() const noexcept
 {
-    // The engine always holds a prepared rate; a value no host gives would turn the
-    // window and the drift into NaN, so it reads as the engine's own default.
+    // The engine only ever holds a rate it serves; anything else would stretch or
+    // collapse the window and the drift, so it would read as the engine's own default.
     const double fs = processor.doubler.sampleRate.load();
-    return fs >= 1000.0 && fs <= 1.0e6 ? fs : 48000.0;
+    return virelune::servesSampleRate (fs) ? fs : 48000.0;
 }
 
 void TakeView::recompute()

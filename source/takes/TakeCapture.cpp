@@ -1,5 +1,7 @@
 #include "takes/TakeCapture.h"
 
+#include "engine/SampleRates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +13,11 @@ std::int64_t blockOf (std::int64_t position) noexcept
                          : -((-position - 1) / TakeCapture::blockSamples) - 1;
 }
 
-// Samples in `seconds` at `rate`, toward zero; a rate no host gives counts as none.
+// Samples in `seconds` at `rate`, toward zero; a rate the plug-in does not serve
+// counts as none.
 std::int64_t samplesIn (double seconds, double rate) noexcept
 {
-    if (! (rate > 0.0 && rate < 1.0e7))
+    if (! virelune::servesSampleRate (rate))
         return 0;
     return (std::int64_t) (rate * seconds);
 }
@@ -26,6 +29,11 @@ TakeCapture::~TakeCapture()
 {
     armed.store (false);
     stopThread (stopWaitMs);
+}
+
+bool TakeCapture::servesRate() const noexcept
+{
+    return virelune::servesSampleRate (sampleRate.load());
 }
 
 std::int64_t TakeCapture::blockLimitFor (double rate) noexcept
@@ -45,7 +53,7 @@ bool TakeCapture::toggleArmed()
 void TakeCapture::push (std::int64_t position, const float* mono, int count) noexcept
 {
     count = std::min (count, (int) chunkSamples);
-    if (count <= 0)
+    if (count <= 0 || ! servesRate())
         return;
 
     const auto scope = fifo.write (1);
@@ -85,6 +93,10 @@ void TakeCapture::run()
 
 void TakeCapture::store (const Chunk& chunk, std::int64_t limit)
 {
+    // Chunks queued before the rate changed to one that is not served are dropped too.
+    if (! servesRate())
+        return;
+
     const juce::ScopedLock sl (lock);
     auto first = firstSample.load();
     auto last = lastSample.load();

@@ -10,7 +10,8 @@
 
 // Records the dry voice by song position while the host plays and REC is armed.
 // The audio thread is the single producer of the chunk queue; the capture thread
-// drains it every 15 ms into 65,536-sample blocks under the capture lock.
+// drains it every 15 ms into 65,536-sample blocks under the capture lock. At a sample
+// rate the plug-in does not serve it captures nothing.
 class TakeCapture : public juce::Thread
 {
 public:
@@ -54,8 +55,12 @@ public:
     static std::int64_t blockLimitFor (double rate) noexcept;
 
     // Audio thread: queues one chunk of 1 to chunkSamples samples, or counts a gap
-    // when the queue is full. Never locks, never allocates.
+    // when the queue is full; nothing at a rate that is not served. Never locks, never
+    // allocates.
     void push (std::int64_t position, const float* mono, int count) noexcept;
+
+    // Whether sampleRate is one the plug-in serves, so that the capture takes samples.
+    bool servesRate() const noexcept;
 
     Chunk chunks[queueSlots];
     juce::AbstractFifo fifo { queueSlots };

@@ -218,7 +218,12 @@ TEST (HeaderButtons, ToggleOnEachClickButLearn)
 // a press that stops it leaves the screen as it is.
 TEST (HeaderButtons, LearnShowsItsScreenWhenAPressStartsIt)
 {
-    EditorRig rig ([] (VireluneProcessor& p) { p.prepareToPlay (48000.0, 512); });
+    // As a host does: the rate first (LEARN records at it), then prepareToPlay.
+    EditorRig rig ([] (VireluneProcessor& p)
+                   {
+                       p.setRateAndBufferSizeDetails (48000.0, 512);
+                       p.prepareToPlay (48000.0, 512);
+                   });
     auto& e = *rig.editor;
     const auto state = [&] { return (LearnState) rig.processor->learnState.load(); };
     const auto press = [&]

@@ -37,6 +37,21 @@ virelune::Parameters leadAlone()
     return p;
 }
 
+virelune::Parameters everythingOn (virelune::Parameters p)
+{
+    p.mic1 = 1;
+    p.mic2 = 3;
+    p.sourcemic = 1;
+    p.drive = 0.6f;
+    p.drivetype = 1;
+    p.harmonics = 1.0f;
+    p.eqgain = 6.0f;
+    p.lowcut = 100.0f;
+    p.highcut = 12000.0f;
+    p.tone = 0.5f;
+    return p;
+}
+
 Stereo render (virelune::Doubler& engine, const virelune::Parameters& p, double sampleRate,
                const std::vector<float>& left, const std::vector<float>& right,
                int blockSize, long long start, const std::vector<int>& blockSizes)

@@ -22,6 +22,10 @@ virelune::Parameters oneDoubleAlone();
 // Parameters with the lead alone (doubles at their floor).
 virelune::Parameters leadAlone();
 
+// Every stage of the doubles at work on top of p: a microphone on each double and on
+// the source, Tube drive, full Harmonics, an EQ boost, both cuts and Tone.
+virelune::Parameters everythingOn (virelune::Parameters p = {});
+
 // Prepares a fresh engine, sets p and processes `input` (mono or stereo) in blocks
 // of blockSize from song position `start` (-1: no position). blockSizes, when given,
 // is cycled through instead of the fixed size.

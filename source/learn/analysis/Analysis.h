@@ -26,6 +26,7 @@ inline constexpr const char* notEnoughAudio = "NOT ENOUGH AUDIO: PLAY AT LEAST 4
 inline constexpr const char* noSustainedVoice = "NO SUSTAINED VOICE FOUND: PLAY A PASSAGE THAT IS SUNG OR SPOKEN";
 inline constexpr const char* notFinite = "ANALYSIS FAILED: A MEASURE IS NOT A FINITE NUMBER; NOTHING WAS APPLIED";
 inline constexpr const char* outOfMemory = "NOT ENOUGH MEMORY TO ANALYSE THE VOICE: FREE SOME AND TRY AGAIN";
+inline constexpr const char* rateNotServed = "SAMPLE RATE NOT SUPPORTED: RUN THE HOST AT 8 TO 768 KHZ";
 } // namespace messages
 
 // A longer recording (a TAKES capture holds up to 900 s) is analysed over the stretch

@@ -2,6 +2,7 @@
 #include "learn/analysis/Checking.h"
 
 #include "engine/Denormals.h"
+#include "engine/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,9 +292,15 @@ Result analyse (const std::vector<float>& audio, double sampleRate, const Parame
     if (progress != nullptr)
         progress->exchange (0.0f);
 
-    // A rate that is not a positive number leaves no seconds of audio to analyse.
+    if (! servesSampleRate (sampleRate))
+    {
+        Result refused;
+        refused.message = messages::rateNotServed;
+        return refused;
+    }
+
     const double minimum = 4.0 * sampleRate;
-    if (! (minimum > 0.0 && minimum < 1.0e18) || audio.size() < (std::size_t) minimum)
+    if (audio.size() < (std::size_t) minimum)
     {
         Result refused;
         refused.message = messages::notEnoughAudio;

@@ -83,6 +83,7 @@ TEST_P (Refusal, KeepsWhatWasMeasured)
 
 constexpr const char* tooShort = "NOT ENOUGH AUDIO: PLAY AT LEAST 4 SECONDS OF THE VOICE";
 constexpr const char* noVoice = "NO SUSTAINED VOICE FOUND: PLAY A PASSAGE THAT IS SUNG OR SPOKEN";
+constexpr const char* rateNotServed = "SAMPLE RATE NOT SUPPORTED: RUN THE HOST AT 8 TO 768 KHZ";
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P (
@@ -92,8 +93,11 @@ INSTANTIATE_TEST_SUITE_P (
         RefusalCase { "4 s exactly, 0.8 s of voice", [] { return voiceBetween (192000, 1.0, 1.85); }, rate, noVoice, 0.6, 0.99, 4.0, false },
         RefusalCase { "6 s, 1.2 s of voice", [] { return voiceBetween (6 * second, 1.0, 2.25); }, rate, noVoice, 1.0, 1.49, 6.0, true },
         RefusalCase { "silence", [] { return std::vector<float> (5 * second, 0.0f); }, rate, noVoice, 0.0, 0.0, 5.0, false },
-        RefusalCase { "no sample rate", [] { return steadyVoice (5.0); }, 0.0, tooShort, 0.0, 0.0, 0.0, false },
-        RefusalCase { "a sample rate that is not a number", [] { return steadyVoice (5.0); }, nan, tooShort, 0.0, 0.0, 0.0, false },
+        // Rates outside the served range are refused as such, before the length counts.
+        RefusalCase { "no sample rate", [] { return steadyVoice (5.0); }, 0.0, rateNotServed, 0.0, 0.0, 0.0, false },
+        RefusalCase { "a sample rate that is not a number", [] { return steadyVoice (5.0); }, nan, rateNotServed, 0.0, 0.0, 0.0, false },
+        RefusalCase { "just below 8 kHz", [] { return steadyVoice (5.0); }, 7999.0, rateNotServed, 0.0, 0.0, 0.0, false },
+        RefusalCase { "just above 768 kHz", [] { return steadyVoice (5.0); }, 768001.0, rateNotServed, 0.0, 0.0, 0.0, false },
         // 70 s with 1.2 s of voice at the start: 60 s are analysed, the voice among them.
         RefusalCase { "a long recording", [] { return voiceBetween (70 * 16000, 0.0, 1.25, 16000.0); }, 16000.0, noVoice, 1.0, 1.49, 60.0, true }));
 
