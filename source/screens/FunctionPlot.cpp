@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace functionplot
 {
@@ -200,16 +201,56 @@ void FunctionPlot::setArea (juce::Rectangle<int> deviceArea)
 
 void FunctionPlot::clear()
 {
+    redrawColumns (0, image.getWidth() - 1);
+    allColumns();
+}
+
+void FunctionPlot::redrawColumns (int first, int last)
+{
+    columnsFrom = std::max (0, first);
+    columnsTo = std::min (image.getWidth() - 1, last);
     if (! image.isValid())
         return;
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    for (int column = 0; column < image.getWidth(); ++column)
+    for (int column = columnsFrom; column <= columnsTo; ++column)
     {
         for (int row = inkTop[(size_t) column]; row <= inkBottom[(size_t) column]; ++row)
             reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (column, row))->setARGB (0, 0, 0, 0);
         inkTop[(size_t) column] = INT_MAX;
         inkBottom[(size_t) column] = -1;
     }
+}
+
+void FunctionPlot::scroll (int pixels)
+{
+    const int w = image.getWidth();
+    if (! image.isValid() || pixels <= 0)
+        return;
+    if (pixels >= w)
+    {
+        clear();
+        return;
+    }
+    // The rows that hold ink anywhere move; the rest are empty.
+    int top = INT_MAX, bottom = -1;
+    for (int column = 0; column < w; ++column)
+    {
+        top = std::min (top, inkTop[(size_t) column]);
+        bottom = std::max (bottom, inkBottom[(size_t) column]);
+    }
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        for (int row = top; row <= bottom; ++row)
+        {
+            auto* line = data.getLinePointer (row);
+            std::memmove (line, line + (size_t) pixels * 4, (size_t) (w - pixels) * 4);
+            std::memset (line + (size_t) (w - pixels) * 4, 0, (size_t) pixels * 4);
+        }
+    }
+    std::move (inkTop.begin() + pixels, inkTop.end(), inkTop.begin());
+    std::move (inkBottom.begin() + pixels, inkBottom.end(), inkBottom.begin());
+    std::fill (inkTop.end() - pixels, inkTop.end(), INT_MAX);
+    std::fill (inkBottom.end() - pixels, inkBottom.end(), -1);
 }
 
 void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints)
@@ -237,6 +278,11 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
     // difference is far below what a pixel's shade shows, and the bevel is narrower.
     constexpr float invisibleBulge = 0.02f;
 
+    // Only what may reach into the columns drawn (a miter's tip lies within about six
+    // half widths of its point).
+    const float reachFrom = (float) columnsFrom - 8.0f * halfWidth - 1.0f;
+    const float reachTo = (float) std::min (columnsTo, image.getWidth()) + 1.0f + 8.0f * halfWidth;
+
     // One stretch of the pen down at a time, its points from `first` up to `end`.
     size_t first = 0;
     while (first < curve.size())
@@ -263,6 +309,8 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         Point corners[4];
         for (size_t i = 0; i + 1 < line.size(); ++i)
         {
+            if (std::max (line[i].x, line[i + 1].x) < reachFrom || std::min (line[i].x, line[i + 1].x) > reachTo)
+                continue;
             functionplot::segmentCorners (line[i], line[i + 1], halfWidth, corners);
             addPolygon (corners, 4);
         }
@@ -274,6 +322,8 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         }
         for (size_t i = 1; i + 1 < line.size(); ++i)
         {
+            if (line[i].x < reachFrom || line[i].x > reachTo)
+                continue;
             if (round && functionplot::roundBulge (line[i - 1], line[i], line[i + 1], halfWidth) > invisibleBulge)
                 addDisc (line[i]);
             else if (const int count = functionplot::joinCorners (line[i - 1], line[i], line[i + 1], halfWidth, ! round, corners))
@@ -305,14 +355,14 @@ void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int t
 }
 
 template <typename SpansAt>
-void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn,
+void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
                               const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt)
 {
-    constexpr int samples = functionplot::samplesPerPixel;
-    constexpr float weight = 1.0f / (float) samples;
+    samples = std::max (1, samples);
+    const float weight = 1.0f / (float) samples;
     const int height = image.getHeight();
-    firstColumn = std::max (0, firstColumn);
-    lastColumn = std::min (image.getWidth() - 1, lastColumn);
+    firstColumn = std::max ({ 0, firstColumn, columnsFrom });
+    lastColumn = std::min ({ image.getWidth() - 1, lastColumn, columnsTo });
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
         int top = INT_MAX, bottom = -1;
@@ -336,7 +386,7 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
     }
 }
 
-void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce::Colour colour)
+void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce::Colour colour, int samples)
 {
     if (! image.isValid() || ! (width > 0.0f))
         return;
@@ -379,7 +429,7 @@ void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce:
 
     colours.assign ((size_t) image.getHeight(), premultiplied (colour));
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    rasterise (data, firstColumn, lastColumn, colours, [this] (int column, float x, std::vector<Span>& out)
+    rasterise (data, firstColumn, lastColumn, samples, colours, [this] (int column, float x, std::vector<Span>& out)
     {
         for (int i = bucketStart[(size_t) column]; i < bucketStart[(size_t) column + 1]; ++i)
         {
@@ -414,7 +464,7 @@ void FunctionPlot::fill (const Curve& curve, float baseline, const juce::ColourG
     const float left = curve.front().x - origin.x, right = curve.back().x - origin.x;
     size_t segment = 0;
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    rasterise (data, (int) std::floor (left), (int) std::floor (right), colours,
+    rasterise (data, (int) std::floor (left), (int) std::floor (right), functionplot::samplesPerPixel, colours,
                [&] (int, float x, std::vector<Span>& out)
     {
         if (! (left <= x && x <= right))

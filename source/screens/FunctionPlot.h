@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <climits>
 #include <vector>
 
 // Curves that are functions of x (a value per frame or per band, with gaps), drawn
@@ -75,8 +76,10 @@ using Curve = std::vector<Point>;
 // The curve as a path: a sub-path for each stretch of the pen down.
 juce::Path pathOf (const Curve& curve);
 
-// Samples across each column.
+// Samples across each column: four for lines; two are enough for a faint, wide glow,
+// whose edges differ between them by less than a shade.
 constexpr int samplesPerPixel = 4;
+constexpr int glowSamplesPerPixel = 2;
 
 } // namespace functionplot
 
@@ -95,8 +98,19 @@ public:
     // Clears the ink drawn since the last clear.
     void clear();
 
-    // Strokes `curve` `width` wide in `colour`, over what was drawn before.
-    void stroke (const Curve& curve, float width, Joints joints, juce::Colour colour);
+    // Moves the ink `pixels` columns to the left: what leaves the image is gone, the
+    // columns it uncovers on the right are empty.
+    void scroll (int pixels);
+
+    // Clears the ink of the columns first to last (of the image), and keeps the next
+    // strokes and fills to them until allColumns(): to draw a part of the curves again.
+    void redrawColumns (int first, int last);
+    void allColumns() noexcept { columnsFrom = 0; columnsTo = INT_MAX; }
+
+    // Strokes `curve` `width` wide in `colour`, over what was drawn before, sampling each
+    // column at `samples` points.
+    void stroke (const Curve& curve, float width, Joints joints, juce::Colour colour,
+                 int samples = functionplot::samplesPerPixel);
 
     // Fills between `curve` and the row `baseline`, from its first point's x to its last's,
     // in the colour that `colours` (a vertical gradient, in device pixels) has at each row.
@@ -120,13 +134,14 @@ private:
     // Columns first to last: the spans each sample of a column covers, as coverage, in the
     // colour of each row.
     template <typename SpansAt>
-    void rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn,
+    void rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
                     const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt);
     void blendColumn (juce::Image::BitmapData& data, int column, int top, int bottom,
                       const std::vector<juce::PixelARGB>& rowColours);
 
     juce::Image image;
     juce::Rectangle<int> area;
+    int columnsFrom = 0, columnsTo = INT_MAX; // the columns drawn into
     std::vector<int> inkTop, inkBottom; // rows with ink, per column
 
     // Scratch, kept between calls.

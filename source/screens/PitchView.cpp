@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -442,19 +443,66 @@ void PitchView::drawCurves (const CurvesKey& key, const Layout& layout)
         pitchCurves.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, key.frames, layout, medianMidi), t),
                             doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
     const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, key.frames, layout, medianMidi), t);
-    pitchCurves.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e));
+    pitchCurves.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
+                        functionplot::glowSamplesPerPixel);
     pitchCurves.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
+
+    // The strip charts do not follow the axis: when only frames came, their images move
+    // left by the whole device pixels those frames span (the fraction carried to the
+    // next tick, the curves drawn that fraction to the right of their place, less than
+    // a pixel), and only their ends are drawn again.
+    const auto before = stripsDrawn;
+    stripsDrawn = key;
+    const int advanced = (key.writeIndex - before.writeIndex) & ringMask;
+    const auto framesCame = (std::uint32_t) key.framesCopied - (std::uint32_t) before.framesCopied;
+    const bool scrolls = key.toDevice == before.toDevice && key.width == before.width && key.height == before.height
+                      && key.frames == before.frames && key.voices == before.voices
+                      && key.deviationRange == before.deviationRange && key.timingRange == before.timingRange
+                      && advanced > 0 && advanced < key.frames / 2 && framesCame < (std::uint32_t) key.frames;
+    const float step = layout.plotWidth / (float) std::max (1, key.frames) * scale; // device pixels a frame
+    int moved = 0;
+    if (scrolls)
+    {
+        stripCarry += (float) advanced * step;
+        moved = (int) std::floor (stripCarry);
+        stripCarry -= (float) moved;
+    }
+    else
+    {
+        stripCarry = 0.5f;
+    }
+    const auto shifted = juce::AffineTransform::translation (stripCarry - 0.5f, 0.0f);
 
     const auto strip = [&] (FunctionPlot& plot, juce::Rectangle<float> panel, const float (&rings)[2][ringSize], float range, bool gated)
     {
-        plot.setArea (areaOf (panel, stripInkMargin));
-        for (int d = 0; d < voices; ++d)
+        const auto drawAll = [&]
         {
-            const auto curve = toDevice (stripPoints (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, key.frames,
-                                                      layout, panel, range), t);
-            plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40));
-            plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
+            for (int d = 0; d < voices; ++d)
+            {
+                const auto curve = toDevice (stripPoints (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, key.frames,
+                                                          layout, panel, range), t.followedBy (shifted));
+                plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
+                             functionplot::glowSamplesPerPixel);
+                plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
+            }
+        };
+        if (! scrolls)
+        {
+            plot.setArea (areaOf (panel, stripInkMargin));
+            drawAll();
+            return;
         }
+        plot.scroll (moved);
+        // In the image's columns: the newest frames and the oldest, with all that a
+        // stroke of them reaches.
+        const float left = (float) plot.getArea().getX();
+        const float reach = stripInkMargin * scale + 2.0f;
+        const auto columnOf = [&] (int n) { return juce::Point<float> (frameX (layout, n, key.frames), 0.0f).transformedBy (t).x + stripCarry - 0.5f - left; };
+        plot.redrawColumns ((int) std::floor (columnOf (advanced) - reach), INT_MAX);
+        drawAll();
+        plot.redrawColumns (INT_MIN, (int) std::ceil (columnOf (key.frames) + reach));
+        drawAll();
+        plot.allColumns();
     };
     strip (deviationCurves, layout.deviation, centsHistory, key.deviationRange, true);
     strip (timingCurves, layout.timing, timingHistory, key.timingRange, false);

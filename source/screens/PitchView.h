@@ -111,7 +111,8 @@ private:
 
     // The curves of each panel, in device pixels.
     FunctionPlot pitchCurves, deviationCurves, timingCurves;
-    CurvesKey curvesDrawn;
+    CurvesKey curvesDrawn, stripsDrawn;
+    float stripCarry = 0.5f; // device pixels the strip charts' frames lie right of their place, plus a half
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     CachedLayer backdrop { ScreenSurface::cornerRadius };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -272,4 +273,47 @@ TEST (FunctionPlot, FillDownToTheBaseline)
     up.fill ({ { 0.0f, 30.0f }, { 40.0f, 30.0f } }, 10.0f, juce::ColourGradient (juce::Colours::white, 0, 0, juce::Colours::white, 0, 40, false));
     EXPECT_NEAR (columnInk (up, 20), 20.0f, 0.01f);
     EXPECT_FLOAT_EQ (coverageAt (up, 20, 9), 0.0f);
+}
+
+// A curve that moves left by whole pixels: the image moved, with only its ends drawn
+// again, holds the pixels of the moved curve drawn whole.
+TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
+{
+    // Sixty frames from `first` on, 1.9 pixels apart, with pen lifts.
+    const auto curveFrom = [] (int first, float carry)
+    {
+        functionplot::Curve curve;
+        for (int i = first; i < first + 60; ++i)
+            curve.push_back ({ 2.0f + 1.9f * (float) (i - first) + carry,
+                               i % 17 == 9 ? lift : 20.0f + 9.0f * std::sin (0.3f * (float) i) });
+        return curve;
+    };
+    const auto strokes = [] (FunctionPlot& plot, const functionplot::Curve& curve)
+    {
+        for (const float width : { 4.0f, 1.4f })
+            plot.stroke (curve, width, Joints::mitered, juce::Colours::white.withAlpha (0.5f));
+    };
+    // Five new frames span 9.5 pixels: moved by 9, half a pixel carried.
+    auto moved = plotOf (130, 40);
+    strokes (moved, curveFrom (0, 0.0f));
+    moved.scroll (9);
+    const auto after = curveFrom (5, 0.5f);
+    moved.redrawColumns ((int) after[54].x - 12, INT_MAX);
+    strokes (moved, after);
+    moved.redrawColumns (INT_MIN, (int) after.front().x + 12);
+    strokes (moved, after);
+    moved.allColumns();
+
+    auto whole = plotOf (130, 40);
+    strokes (whole, after);
+
+    int ink = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 130; ++x)
+        {
+            const auto a = moved.getImage().getPixelAt (x, y), b = whole.getImage().getPixelAt (x, y);
+            ink += b.getAlpha() > 0 ? 1 : 0;
+            ASSERT_NEAR (a.getAlpha(), b.getAlpha(), 1) << x << ", " << y;
+        }
+    EXPECT_GT (ink, 500);
 }
