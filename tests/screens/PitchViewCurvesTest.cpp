@@ -34,20 +34,6 @@ void sing (virelune::Doubler& engine, int first, int count)
     engine.monitorCount.publish (first + count);
 }
 
-// The middle row (in units) of the pixels of a column that pass `test`, and how many.
-std::pair<float, int> inkInColumn (const testplugin::Picture& picture, float x, juce::Rectangle<float> panel,
-                                   const std::function<bool (juce::Colour)>& test)
-{
-    float sum = 0.0f;
-    int count = 0;
-    for (int row = (int) (panel.getY() * picture.scale); row < (int) (panel.getBottom() * picture.scale); ++row)
-        if (test (picture.image.getPixelAt ((int) (x * picture.scale), row)))
-        {
-            sum += ((float) row + 0.5f) / picture.scale;
-            ++count;
-        }
-    return { count > 0 ? sum / (float) count : -1.0f, count };
-}
 } // namespace
 
 TEST (PitchViewCurves, CurvesLandWhereTheirFramesSay)
@@ -81,7 +67,7 @@ TEST (PitchViewCurves, CurvesLandWhereTheirFramesSay)
         {
             SCOPED_TRACE (x);
             // The lead: cream around its row, 2.2 units wide, its glow beyond.
-            const auto [centre, rows] = inkInColumn (picture, x, layout.pitch, [] (juce::Colour p) { return near (p, Theme::texte, 40); });
+            const auto [centre, rows] = picture.rowsInColumn (x, layout.pitch.getY(), layout.pitch.getBottom(), [] (juce::Colour p) { return near (p, Theme::texte, 40); });
             EXPECT_NEAR (centre, leadY, 0.5f);
             EXPECT_GE ((float) rows, scale);
             EXPECT_LE ((float) rows, 3.0f * scale);
@@ -94,12 +80,12 @@ TEST (PitchViewCurves, CurvesLandWhereTheirFramesSay)
             const float value = timingAt (frames - 1 - (int) std::round (n));
             const float expected = layout.timing.getCentreY() - value / 40.0f * layout.timing.getHeight() / 2.0f;
             // Brass where the line covers most of a pixel: far redder than the blue-black glass.
-            const auto timing = inkInColumn (picture, x, layout.timing, [] (juce::Colour p) { return p.getRed() > p.getBlue() + 70; });
+            const auto timing = picture.rowsInColumn (x, layout.timing.getY(), layout.timing.getBottom(), [] (juce::Colour p) { return p.getRed() > p.getBlue() + 70; });
             EXPECT_NEAR (timing.first, expected, 1.0f);
             EXPECT_GT (timing.second, 0);
 
             // The pitch deviation: a steady 15 cents of 40.
-            const auto deviation = inkInColumn (picture, x, layout.deviation, [] (juce::Colour p) { return p.getRed() > p.getBlue() + 70; });
+            const auto deviation = picture.rowsInColumn (x, layout.deviation.getY(), layout.deviation.getBottom(), [] (juce::Colour p) { return p.getRed() > p.getBlue() + 70; });
             EXPECT_NEAR (deviation.first, layout.deviation.getCentreY() - 15.0f / 40.0f * layout.deviation.getHeight() / 2.0f, 1.0f);
             EXPECT_GT (deviation.second, 0);
         }
