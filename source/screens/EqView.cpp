@@ -24,26 +24,8 @@ constexpr float edgeRatio = 1.2f;
 constexpr float doublesGlowWidth = 3.0f;
 constexpr float leadWidth = 1.0f;
 
-// Slices of the plot in which the spectra's ink is followed between ticks: narrow enough
-// that a tick repaints little more than the band the spectra moved in.
-constexpr float inkSliceWidth = 32.0f;
-
-int inkSlicesFor (float plotWidth) noexcept
-{
-    return std::max (1, (int) std::ceil (plotWidth / inkSliceWidth));
-}
-
-// How far around the plot the curves' strokes reach: the response's glow at a mitered
-// turn (the tip up to three widths past the side).
-constexpr float curvesMargin = 3.5f * 5.0f + 1.0f;
-
-functionplot::Curve toDevice (const juce::Point<float>* points, size_t count, const juce::AffineTransform& t)
-{
-    functionplot::Curve curve (points, points + count);
-    for (auto& p : curve)
-        p = p.transformedBy (t);
-    return curve;
-}
+// Slices of the plot in which the spectra's ink is followed between ticks.
+constexpr int inkSlices = 4;
 
 template <size_t n>
 juce::Path lineThrough (const std::array<juce::Point<float>, n>& points)
@@ -63,6 +45,11 @@ float targetOf (float engineDb, float tilt) noexcept
     return target > -200.0f && target < 60.0f ? target : EqView::floorDb;
 }
 
+void strokeCurve (juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour)
+{
+    g.setColour (colour);
+    narrowly::stroke (g, path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
 } // namespace
 
 EqView::EqView (VireluneProcessor& p)
@@ -222,9 +209,9 @@ EqView::Shown EqView::shownNow() const
     s.response = responseYs (params, processor.doubler.sampleRate.load(), geo);
     std::copy (std::begin (doublesDisplay), std::end (doublesDisplay), s.doubles.begin());
     std::copy (std::begin (leadDisplay), std::end (leadDisplay), s.lead.begin());
-    s.doublesInk = InkColumns (plotLeft, geo.right, inkSlicesFor (geo.plotWidth));
+    s.doublesInk = InkColumns (plotLeft, geo.right, inkSlices);
     s.doublesInk.addStroke (lineThrough (spectrumPoints (doublesDisplay, geo)), doublesGlowWidth, true);
-    s.leadInk = InkColumns (plotLeft, geo.right, inkSlicesFor (geo.plotWidth));
+    s.leadInk = InkColumns (plotLeft, geo.right, inkSlices);
     s.leadInk.addStroke (lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, true);
     return s;
 }
@@ -243,11 +230,10 @@ juce::RectangleList<int> EqView::changedArea (const Shown& before, const Shown& 
     constexpr float smoothing = 1.5f;
     juce::RectangleList<int> area;
     if (now.doubles != before.doubles)
-        for (const auto& r : now.doublesInk.changedSince (before.doublesInk, smoothing))
-            area.addWithoutMerging (r);
+        area.add (now.doublesInk.changedSince (before.doublesInk, smoothing));
     if (now.lead != before.lead)
-        for (const auto& r : now.leadInk.changedSince (before.leadInk, smoothing))
-            area.addWithoutMerging (r); // the window joins them into its own area
+        area.add (now.leadInk.changedSince (before.leadInk, smoothing));
+    area.consolidate();
     return area;
 }
 
@@ -365,48 +351,6 @@ void EqView::mouseDoubleClick (const juce::MouseEvent& e)
 
 // ---- paint ----
 
-bool EqView::CurvesKey::operator== (const CurvesKey& o) const noexcept
-{
-    return toDevice == o.toDevice && width == o.width && height == o.height && response == o.response
-        && doubles == o.doubles && lead == o.lead;
-}
-
-// Under the handles and the texts: the doubles' area and line, the lead's line, and the
-// response with the area between it and 0 dB.
-void EqView::drawCurves (const CurvesKey& key, const Geometry& geo)
-{
-    curvesDrawn = key;
-    const auto& t = key.toDevice;
-    const float scale = std::sqrt (std::abs (t.getDeterminant()));
-    const auto deviceY = [&t] (float y) { return juce::Point<float> (0.0f, y).transformedBy (t).y; };
-    const auto mitered = FunctionPlot::Joints::mitered;
-    curves.setArea (juce::Rectangle<float> (plotLeft, plotTop, geo.plotWidth, geo.plotHeight)
-                        .expanded (curvesMargin).transformedBy (t).getSmallestIntegerContainer());
-
-    float display[bandCount];
-    std::copy (key.doubles.begin(), key.doubles.end(), display);
-    const auto doublesPoints = spectrumPoints (display, geo);
-    const auto doubles = toDevice (doublesPoints.data(), doublesPoints.size(), t);
-    curves.fill (doubles, deviceY (geo.bottom),
-                 juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, deviceY (plotTop + 0.3f * geo.plotHeight),
-                                       juce::Colour (0x05f0b548), 0.0f, deviceY (geo.bottom), false));
-    curves.stroke (doubles, doublesGlowWidth * scale, mitered, juce::Colour (0x40f0b548), functionplot::glowSamplesPerPixel);
-    curves.stroke (doubles, 1.1f * scale, mitered, Theme::laiton);
-
-    std::copy (key.lead.begin(), key.lead.end(), display);
-    const auto leadPoints = spectrumPoints (display, geo);
-    curves.stroke (toDevice (leadPoints.data(), leadPoints.size(), t), leadWidth * scale, mitered, juce::Colour (0x8cf4efe4));
-
-    std::array<juce::Point<float>, bandCount> points;
-    for (int k = 0; k < bandCount; ++k)
-        points[(size_t) k] = { geo.bandX (k), key.response[(size_t) k] };
-    const auto response = toDevice (points.data(), points.size(), t);
-    const juce::Colour responseArea (0x33c9702f);
-    curves.fill (response, deviceY (geo.centreY), juce::ColourGradient (responseArea, 0.0f, 0.0f, responseArea, 0.0f, 1.0f, false));
-    curves.stroke (response, 5.0f * scale, mitered, juce::Colour (0x38e8553d), functionplot::glowSamplesPerPixel);
-    curves.stroke (response, 1.7f * scale, mitered, juce::Colour (0xffeb715d));
-}
-
 // Under the curves: the background, the grids and the band, which change only with the
 // size and the band's edges.
 void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
@@ -458,7 +402,7 @@ void EqView::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto geo = geometryFor (w, h);
-    const float B = geo.bottom;
+    const float H = geo.plotHeight, B = geo.bottom, R = geo.right;
 
     // The band, at least as wide as the engine designs it.
     const float lo = currentValue (*eqLow);
@@ -471,19 +415,39 @@ void EqView::paint (juce::Graphics& g)
     }
     backdrop.paint (g, *this, [this, lo, hi] (juce::Graphics& layer) { paintBackdrop (layer, lo, hi); });
 
-    // The spectra and the response, drawn into an image of device pixels when what they
-    // are drawn from changed.
-    const auto toDevice = ScreenSurface::deviceTransform (g, *this);
-    CurvesKey key;
-    key.toDevice = toDevice;
-    key.width = getWidth();
-    key.height = getHeight();
-    key.response = responseYs (params, rate, geo);
-    std::copy (std::begin (doublesDisplay), std::end (doublesDisplay), key.doubles.begin());
-    std::copy (std::begin (leadDisplay), std::end (leadDisplay), key.lead.begin());
-    if (! (key == curvesDrawn))
-        drawCurves (key, geo);
-    curves.draw (g, toDevice);
+    const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
+    const auto doublesLine = lineThrough (doublesPoints);
+    const auto leadLine = lineThrough (spectrumPoints (leadDisplay, geo));
+    juce::Path response;
+    {
+        const auto ys = responseYs (params, rate, geo);
+        std::array<juce::Point<float>, bandCount> points;
+        for (int k = 0; k < bandCount; ++k)
+            points[(size_t) k] = { geo.bandX (k), ys[(size_t) k] };
+        response = lineThrough (points);
+    }
+
+    juce::Path doublesArea;
+    doublesArea.startNewSubPath (plotLeft, B);
+    for (const auto& point : doublesPoints)
+        doublesArea.lineTo (point);
+    doublesArea.lineTo (R, B);
+    doublesArea.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * H,
+                                             juce::Colour (0x05f0b548), 0.0f, B, false));
+    narrowly::fill (g, doublesArea);
+    strokeCurve (g, doublesLine, doublesGlowWidth, juce::Colour (0x40f0b548));
+    strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
+    strokeCurve (g, leadLine, leadWidth, juce::Colour (0x8cf4efe4));
+
+    auto responseArea = response;
+    responseArea.lineTo (R, geo.centreY);
+    responseArea.lineTo (plotLeft, geo.centreY);
+    responseArea.closeSubPath();
+    g.setColour (juce::Colour (0x33c9702f));
+    narrowly::fill (g, responseArea);
+    strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
+    strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
 
     // Edge handles.
     for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, lo }, { eqHigh, hi } })

@@ -2,7 +2,6 @@
 
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
-#include "screens/FunctionPlot.h"
 #include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
@@ -113,18 +112,6 @@ private:
     void drag (juce::Point<float> mouse);
     float edgeX (const juce::RangedAudioParameter* edge) const;
     void paintBackdrop (juce::Graphics& g, float lowHz, float highHz) const;
-
-    // What the curves are drawn from: while it stays, their image stays.
-    struct CurvesKey
-    {
-        juce::AffineTransform toDevice;
-        int width = -1, height = -1;
-        std::array<float, bandCount> response {}, doubles {}, lead {};
-        bool operator== (const CurvesKey& o) const noexcept;
-    };
-    void drawCurves (const CurvesKey& key, const Geometry& geometry);
-    FunctionPlot curves; // in device pixels
-    CurvesKey curvesDrawn;
 
     double lastFreshMs = 0.0;
     CachedLayer backdrop { ScreenSurface::cornerRadius };

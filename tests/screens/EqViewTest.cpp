@@ -364,13 +364,14 @@ TEST (EqView, ATickRepaintsWhereTheSpectraMoved)
     const auto after = rig.view.shownNow();
     ASSERT_TRUE (EqView::sameSetup (before, after));
     const auto area = EqView::changedArea (before, after);
-    const auto doublesAfter = lines().first;
+    const auto [doublesAfter, leadAfter] = lines();
     for (int k = 0; k < EqView::bandCount; k += 7)
     {
         const auto old = doublesBefore[(size_t) k], raised = doublesAfter[(size_t) k];
         ASSERT_LT (raised.y, old.y - 10.0f);
         for (const auto p : { old, raised, (old + raised) / 2.0f, old.translated (0.0f, 2.0f), raised.translated (0.0f, -2.0f) })
             EXPECT_TRUE (area.containsPoint (p.toInt())) << k << " " << p.toString();
+        EXPECT_TRUE (area.containsPoint (leadAfter[(size_t) k].toInt())) << k;
     }
     // Below the lower of the two lines the area's colour stays: not repainted.
     EXPECT_FALSE (area.containsPoint ({ (int) geometry.bandX (60), (int) geometry.bottom - 3 }));
