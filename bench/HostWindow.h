@@ -22,6 +22,9 @@ public:
 
     // The frames painted since the last call.
     Frames takeFrames();
+    // The frames since the last call to takeFrames, and their CPU time.
+    int framesSoFar() const noexcept { return frames.count; }
+    double paintSecondsSoFar() const noexcept { return frames.cpuSeconds; }
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;

@@ -7,7 +7,23 @@
 namespace
 {
 constexpr double lineSeconds = 8.0;
+
+// The next block of the looped line through the processor.
+void playBlock (VireluneProcessor& processor, juce::AudioBuffer<float>& buffer, const std::vector<float>& line,
+                std::size_t& read, RealtimeVoice::PlayHead& playHead)
+{
+    juce::MidiBuffer midi;
+    auto* input = buffer.getWritePointer (0);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        input[i] = line[read];
+        read = (read + 1) % line.size();
+    }
+    buffer.clear (1, 0, buffer.getNumSamples());
+    processor.processBlock (buffer, midi);
+    playHead.samples += buffer.getNumSamples();
 }
+} // namespace
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> RealtimeVoice::PlayHead::getPosition() const
 {
@@ -17,8 +33,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> RealtimeVoice::PlayHead::getPo
     return info;
 }
 
-RealtimeVoice::RealtimeVoice (VireluneProcessor& p)
-    : processor (p), line (testsignals::sungLine (sampleRate, lineSeconds))
+void prepareForSong (VireluneProcessor& processor, juce::AudioPlayHead& playHead, double sampleRate, int blockSize)
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::mono());
@@ -27,7 +42,12 @@ RealtimeVoice::RealtimeVoice (VireluneProcessor& p)
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+}
 
+RealtimeVoice::RealtimeVoice (VireluneProcessor& p)
+    : processor (p), line (testsignals::sungLine (sampleRate, lineSeconds))
+{
+    prepareForSong (processor, playHead, sampleRate, blockSize);
     thread = std::thread ([this] { run(); });
 }
 
@@ -44,21 +64,12 @@ void RealtimeVoice::run()
     const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     std::size_t read = 0;
     auto deadline = Clock::now();
 
     while (! stopping.load())
     {
-        auto* input = buffer.getWritePointer (0);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            input[i] = line[read];
-            read = (read + 1) % line.size();
-        }
-        buffer.clear (1, 0, blockSize);
-        processor.processBlock (buffer, midi);
-        playHead.samples += blockSize;
+        playBlock (processor, buffer, line, read, playHead);
 
         // A sound card asks for the next block one period later; a block that missed
         // its deadline does not make the next ones come in a burst.
@@ -71,4 +82,22 @@ void RealtimeVoice::run()
         }
         std::this_thread::sleep_until (deadline);
     }
+}
+
+SteppedVoice::SteppedVoice (VireluneProcessor& p)
+    : processor (p), line (testsignals::sungLine (RealtimeVoice::sampleRate, lineSeconds))
+{
+    prepareForSong (processor, playHead, RealtimeVoice::sampleRate, RealtimeVoice::blockSize);
+}
+
+SteppedVoice::~SteppedVoice()
+{
+    processor.setPlayHead (nullptr);
+}
+
+void SteppedVoice::play (double seconds)
+{
+    owed += seconds * RealtimeVoice::sampleRate;
+    for (; owed >= RealtimeVoice::blockSize; owed -= RealtimeVoice::blockSize)
+        playBlock (processor, buffer, line, read, playHead);
 }

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+// Prepares the processor as a host does for the song (mono in, stereo out, 48 kHz, blocks
+// of `blockSize`) with `playHead` as its play head.
+void prepareForSong (VireluneProcessor& processor, juce::AudioPlayHead& playHead, double sampleRate, int blockSize);
+
 // A host playing a song through the plug-in: a sung line, looped, goes through the
 // processor on an audio thread of its own, one block at a time at the pace of a sound
 // card, with a play head that runs on from the start of the song. The screens then
@@ -23,13 +27,15 @@ public:
     // Blocks that came later than their deadline: the audio thread could not keep up.
     int lateBlocks() const noexcept { return late.load(); }
 
-private:
+    // A play head that runs on from the start of the song.
     class PlayHead : public juce::AudioPlayHead
     {
     public:
         juce::Optional<PositionInfo> getPosition() const override;
-        juce::int64 samples = 0; // audio thread only
+        juce::int64 samples = 0; // the thread that plays only
     };
+
+private:
 
     void run();
 
@@ -39,4 +45,24 @@ private:
     std::atomic<bool> stopping { false };
     std::atomic<int> late { 0 };
     std::thread thread;
+};
+
+// The same song played on the calling thread, a stretch at a time: what the screens
+// receive between two of their ticks, without a thread or a clock.
+class SteppedVoice
+{
+public:
+    explicit SteppedVoice (VireluneProcessor& processor);
+    ~SteppedVoice();
+
+    // Processes the next `seconds` of the song (whole blocks).
+    void play (double seconds);
+
+private:
+    VireluneProcessor& processor;
+    RealtimeVoice::PlayHead playHead;
+    std::vector<float> line;
+    std::size_t read = 0;
+    juce::AudioBuffer<float> buffer { 2, RealtimeVoice::blockSize };
+    double owed = 0.0; // samples asked for and not yet played
 };

@@ -12,6 +12,15 @@
 //   slowest_ms    the same for the costliest frame
 //
 // --seconds=N measures each case for N seconds (5 by default).
+//
+// tick/<size>/<screen> measures one tick of SCOPE or EQ alone, without the message loop:
+// the song advances by a tick's worth of audio on the message thread (not measured),
+// then the screen takes the new frames and the window paints what it repainted at once.
+//   Time            the message thread's CPU time for the tick and the frame it asked for
+//   frames_per_tick frames painted per tick (1 unless another part of the window repainted)
+//   paint_ms        the mean frame's CPU time; slowest_ms, the costliest's
+// These figures depend little on the machine's load; under callgrind
+// (BENCH_WRAPPER="valgrind --tool=callgrind") they are counts of instructions.
 #include "HostWindow.h"
 #include "RealtimeVoice.h"
 
@@ -69,6 +78,7 @@ const Size sizes[] = { { "fit", 1 }, { "150", 6 } }; // the SIZE box's FIT SCREE
 // The processor playing, its window open on the desktop in the mode and size asked for,
 // and settled: the first paints of a new window (the background rendered for its
 // layout) are not what it costs while it stays open.
+template <typename Voice>
 struct OpenWindow
 {
     OpenWindow (const Shown& shown, const Size& size)
@@ -93,14 +103,14 @@ struct OpenWindow
     }
 
     VireluneProcessor processor;
-    RealtimeVoice voice { processor };
+    Voice voice { processor };
     std::unique_ptr<VireluneEditor> editor;
     std::unique_ptr<HostWindow> host;
 };
 
 void openWindow (benchmark::State& state, const Shown& shown, const Size& size)
 {
-    OpenWindow window (shown, size);
+    OpenWindow<RealtimeVoice> window (shown, size);
     window.host->takeFrames();
 
     double wall = 0.0, cpu = 0.0;
@@ -121,6 +131,61 @@ void openWindow (benchmark::State& state, const Shown& shown, const Size& size)
     state.counters["slowest_ms"] = 1000.0 * frames.slowestSeconds;
     state.SetLabel (std::to_string (window.editor->getWidth()) + " x " + std::to_string (window.editor->getHeight())
                     + (window.voice.lateBlocks() > 0 ? ", audio late " + std::to_string (window.voice.lateBlocks()) : ""));
+}
+
+void oneTick (benchmark::State& state, const Shown& shown, const Size& size)
+{
+    OpenWindow<SteppedVoice> window (shown, size);
+    auto& editor = *window.editor;
+    auto* peer = window.host->getPeer();
+    const bool scope = shown.tab == ScreenTab::scope;
+    // The benchmark ticks the screen itself: its own timer stops. (The C-style casts
+    // reach the screens' private timer bases.)
+    if (scope)
+        ((juce::Timer&) editor.pitchView).stopTimer();
+    else
+        ((juce::Timer&) editor.eqView).stopTimer();
+    const auto tick = [&editor, scope]
+    {
+        if (scope)
+            editor.pitchView.timerCallback();
+        else
+            editor.eqView.timerCallback();
+    };
+    // The tick's CPU time, and that of the frame that paints what it repainted: at once,
+    // or, when the display has not yet taken the window's last frame, as soon as it has.
+    const auto tickAndPaint = [&]
+    {
+        const int frames = window.host->framesSoFar();
+        const double painting = window.host->paintSecondsSoFar();
+        const double start = testclock::threadSeconds();
+        tick();
+        const double ticking = testclock::threadSeconds() - start;
+        peer->performAnyPendingRepaintsNow();
+        const double deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+        while (window.host->framesSoFar() == frames && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        return ticking + window.host->paintSecondsSoFar() - painting;
+    };
+
+    // Four seconds of song first: the screen is full, as it is after a while.
+    for (int n = 0; n < 120; ++n)
+    {
+        window.voice.play (1.0 / 30.0);
+        tickAndPaint();
+    }
+    window.host->takeFrames();
+
+    for (auto _ : state)
+    {
+        window.voice.play (1.0 / 30.0);
+        state.SetIterationTime (tickAndPaint());
+    }
+    const auto frames = window.host->takeFrames();
+    state.counters["frames_per_tick"] = (double) frames.count / (double) state.iterations();
+    state.counters["paint_ms"] = frames.count > 0 ? 1000.0 * frames.cpuSeconds / frames.count : 0.0;
+    state.counters["slowest_ms"] = 1000.0 * frames.slowestSeconds;
+    state.SetLabel (std::to_string (editor.getWidth()) + " x " + std::to_string (editor.getHeight()));
 }
 
 // --seconds=N, taken out of the arguments before the benchmark library reads them.
@@ -161,6 +226,14 @@ int main (int argc, char** argv)
                 ->Iterations (1)
                 ->UseManualTime()
                 ->Unit (benchmark::kMillisecond);
+    for (const auto& size : sizes)
+        for (const auto& shown : shownCases)
+            if (shown.tab == ScreenTab::scope || shown.tab == ScreenTab::eq)
+                benchmark::RegisterBenchmark ((std::string ("tick/") + size.name + "/" + shown.name).c_str(),
+                                              [&shown, &size] (benchmark::State& state) { oneTick (state, shown, size); })
+                    ->Iterations (300)
+                    ->UseManualTime()
+                    ->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

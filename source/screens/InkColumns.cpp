@@ -68,11 +68,29 @@ void InkColumns::add (juce::Rectangle<float> area)
 
 void InkColumns::addStroke (const juce::Path& curve, float width, bool mitered)
 {
-    std::vector<Point> line;
-    const auto strokeLine = [&]
+    functionplot::Curve points;
+    for (juce::Path::Iterator it (curve); it.next();)
     {
-        const auto n = line.size();
-        const float end = mitered ? 0.5f * width : roundEnd (width); // flat or rounded ends
+        if (it.elementType == juce::Path::Iterator::startNewSubPath && ! points.empty())
+            points.emplace_back (it.x1, std::numeric_limits<float>::quiet_NaN());
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.emplace_back (it.x1, it.y1);
+    }
+    addStroke (points, width, mitered);
+}
+
+void InkColumns::addStroke (const functionplot::Curve& curve, float width, bool mitered)
+{
+    const float end = mitered ? 0.5f * width : roundEnd (width); // flat or rounded ends
+    size_t first = 0;
+    while (first < curve.size())
+    {
+        // One stretch of the pen down: points first .. last - 1.
+        size_t last = first;
+        while (last < curve.size() && std::isfinite (curve[last].y))
+            ++last;
+        const auto n = last - first;
+        const auto* line = curve.data() + first;
         if (n == 1)
             add (juce::Rectangle<float> (2.0f * end, 2.0f * end).withCentre (line[0]));
         for (size_t i = 0; i + 1 < n; ++i)
@@ -81,20 +99,10 @@ void InkColumns::addStroke (const juce::Path& curve, float width, bool mitered)
             const auto a = line[i], b = line[i + 1];
             const float reachA = i == 0 ? end : reach (line[i - 1], a, b, width, mitered);
             const float reachB = i + 2 == n ? end : reach (a, b, line[i + 2], width, mitered);
-            const float r = std::max (reachA, reachB);
-            add (juce::Rectangle<float> (a, b).expanded (r));
+            add (juce::Rectangle<float> (a, b).expanded (std::max (reachA, reachB)));
         }
-        line.clear();
-    };
-
-    for (juce::Path::Iterator it (curve); it.next();)
-    {
-        if (it.elementType == juce::Path::Iterator::startNewSubPath)
-            strokeLine();
-        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            line.emplace_back (it.x1, it.y1);
+        first = last + 1;
     }
-    strokeLine();
 }
 
 float InkColumns::farthestReach (const juce::PathStrokeType& stroke) noexcept
@@ -114,7 +122,7 @@ juce::RectangleList<int> InkColumns::changedSince (const InkColumns& before, flo
     {
         const auto both = ink[i].getUnion (before.ink[i]);
         if (! both.isEmpty())
-            area.add (both.expanded (margin).getSmallestIntegerContainer());
+            area.addWithoutMerging (both.expanded (margin).getSmallestIntegerContainer());
     }
     return area;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/FunctionPlot.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -22,6 +24,8 @@ public:
     // line, a round end a little beyond; a mitered joint reaches further out at a turn,
     // up to three widths beyond the side of the stroke, where the framework cuts a miter off.
     void addStroke (const juce::Path& curve, float width, bool mitered);
+    // The same for a curve of points whose pen lifts where y is not a number.
+    void addStroke (const functionplot::Curve& curve, float width, bool mitered);
 
     // The farthest a stroke reaches from its line, at any joint or end.
     static float farthestReach (const juce::PathStrokeType& stroke) noexcept;
@@ -31,7 +35,8 @@ public:
 
     // The area to repaint when the ink went from `before` to this: in each slice that holds
     // ink in either, the bounds of both (so what lies between an old and a new curve is
-    // in it too), grown by `margin`, in whole units. Both must have the same slices.
+    // in it too), grown by `margin`, in whole units; neighbouring slices' rectangles may
+    // overlap by the margin. Both must have the same slices.
     juce::RectangleList<int> changedSince (const InkColumns& before, float margin) const;
 
 private:

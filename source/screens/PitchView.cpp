@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,8 +32,19 @@ constexpr float leadGlowWidth = 3.5f * leadWidth;
 constexpr float stripWidth = 1.4f;
 constexpr float stripGlowWidth = 4.0f;
 
-// Slices of the plot in which the curves' ink is followed between ticks.
-constexpr int inkSlices = 4;
+// Slices of the plot in which the curves' ink is followed between ticks: narrow enough
+// that a tick repaints little more than the curves' own band.
+constexpr float inkSliceWidth = 32.0f;
+
+int inkSlicesFor (float plotWidth) noexcept
+{
+    return std::max (1, (int) std::ceil (plotWidth / inkSliceWidth));
+}
+
+// How far around its panel a stroke of a curve reaches: the lead's glow, or a strip's
+// glow at a mitered turn (the tip up to three widths past the side).
+constexpr float pitchInkMargin = 0.5f * leadGlowWidth + 1.0f;
+constexpr float stripInkMargin = 3.5f * stripGlowWidth + 1.0f;
 
 const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 const char* const whiteKeys = "101011010101"; // by pitch class
@@ -55,14 +68,18 @@ float frameX (const PitchView::Layout& layout, int n, int frames) noexcept
     return layout.right - (float) n * layout.plotWidth / (float) std::max (1, frames);
 }
 
-// Adds a point to a curve whose pen may be up.
-void penTo (juce::Path& path, bool& penDown, juce::Point<float> point)
+// Lifts the pen of a curve (once for a run of lifts).
+void lift (functionplot::Curve& curve)
 {
-    if (penDown)
-        path.lineTo (point);
-    else
-        path.startNewSubPath (point);
-    penDown = true;
+    if (! curve.empty() && std::isfinite (curve.back().y))
+        curve.emplace_back (curve.back().x, std::numeric_limits<float>::quiet_NaN());
+}
+
+functionplot::Curve toDevice (functionplot::Curve curve, const juce::AffineTransform& t)
+{
+    for (auto& p : curve)
+        p = p.transformedBy (t);
+    return curve;
 }
 } // namespace
 
@@ -157,41 +174,50 @@ juce::StringArray PitchView::legendTexts (int rendered, int model1, int model2)
     return texts;
 }
 
-juce::Path PitchView::pitchCurve (const float* ring, int next, int frames, const Layout& layout, float median)
+functionplot::Curve PitchView::pitchPoints (const float* ring, int next, int frames, const Layout& layout, float median)
 {
-    juce::Path path;
-    bool penDown = false;
+    functionplot::Curve curve;
+    curve.reserve ((size_t) frames + 2);
     for (int n = frames; n >= 0; --n)
     {
         const float hz = ring[(next - 1 - n) & ringMask];
         const float y = hz >= unvoicedBelowHz ? pitchY (midiOf (hz), median, layout.pitch) : -1.0f;
         if (! (hz >= unvoicedBelowHz) || y < layout.pitch.getY() || y > layout.pitch.getBottom())
-        {
-            penDown = false;
-            continue;
-        }
-        penTo (path, penDown, { frameX (layout, n, frames), y });
+            lift (curve);
+        else
+            curve.emplace_back (frameX (layout, n, frames), y);
     }
-    return path;
+    return curve;
 }
 
-juce::Path PitchView::stripCurve (const float* ring, const float* gateHz, int next, int frames,
-                                  const Layout& layout, juce::Rectangle<float> panel, float range)
+functionplot::Curve PitchView::stripPoints (const float* ring, const float* gateHz, int next, int frames,
+                                            const Layout& layout, juce::Rectangle<float> panel, float range)
 {
-    juce::Path path;
-    bool penDown = false;
+    functionplot::Curve curve;
+    curve.reserve ((size_t) frames + 2);
     for (int n = frames; n >= 0; --n)
     {
         const int slot = (next - 1 - n) & ringMask;
         if (gateHz != nullptr && ! (gateHz[slot] >= unvoicedBelowHz))
         {
-            penDown = false;
+            lift (curve);
             continue;
         }
         const float v = juce::jlimit (-range, range, ring[slot]);
-        penTo (path, penDown, { frameX (layout, n, frames), panel.getCentreY() - v / range * panel.getHeight() / 2.0f });
+        curve.emplace_back (frameX (layout, n, frames), panel.getCentreY() - v / range * panel.getHeight() / 2.0f);
     }
-    return path;
+    return curve;
+}
+
+juce::Path PitchView::pitchCurve (const float* ring, int next, int frames, const Layout& layout, float median)
+{
+    return functionplot::pathOf (pitchPoints (ring, next, frames, layout, median));
+}
+
+juce::Path PitchView::stripCurve (const float* ring, const float* gateHz, int next, int frames,
+                                  const Layout& layout, juce::Rectangle<float> panel, float range)
+{
+    return functionplot::pathOf (stripPoints (ring, gateHz, next, frames, layout, panel, range));
 }
 
 void PitchView::timerCallback()
@@ -254,19 +280,20 @@ PitchView::Shown PitchView::shownNow() const
     s.framesCopied = lastMonitorCount;
 
     const auto layout = layoutFor ((float) s.width, (float) s.height);
-    s.pitchInk = InkColumns (plotLeft, layout.right, inkSlices);
-    s.deviationInk = InkColumns (plotLeft, layout.right, inkSlices);
-    s.timingInk = InkColumns (plotLeft, layout.right, inkSlices);
+    const int slices = inkSlicesFor (layout.plotWidth);
+    s.pitchInk = InkColumns (plotLeft, layout.right, slices);
+    s.deviationInk = InkColumns (plotLeft, layout.right, slices);
+    s.timingInk = InkColumns (plotLeft, layout.right, slices);
     for (int d = 0; d < voices; ++d)
     {
-        s.pitchInk.addStroke (pitchCurve (doubleHzHistory[d], writeIndex, s.frames, layout, medianMidi), doubleWidth, false);
-        s.deviationInk.addStroke (stripCurve (centsHistory[d], doubleHzHistory[d], writeIndex, s.frames, layout,
-                                              layout.deviation, s.deviationRange),
+        s.pitchInk.addStroke (pitchPoints (doubleHzHistory[d], writeIndex, s.frames, layout, medianMidi), doubleWidth, false);
+        s.deviationInk.addStroke (stripPoints (centsHistory[d], doubleHzHistory[d], writeIndex, s.frames, layout,
+                                               layout.deviation, s.deviationRange),
                                   stripGlowWidth, true);
-        s.timingInk.addStroke (stripCurve (timingHistory[d], nullptr, writeIndex, s.frames, layout, layout.timing, s.timingRange),
+        s.timingInk.addStroke (stripPoints (timingHistory[d], nullptr, writeIndex, s.frames, layout, layout.timing, s.timingRange),
                                stripGlowWidth, true);
     }
-    s.pitchInk.addStroke (pitchCurve (leadHistory, writeIndex, s.frames, layout, medianMidi), leadGlowWidth, false);
+    s.pitchInk.addStroke (pitchPoints (leadHistory, writeIndex, s.frames, layout, medianMidi), leadGlowWidth, false);
     return s;
 }
 
@@ -280,13 +307,19 @@ juce::RectangleList<int> PitchView::changedArea (const Shown& before, const Show
 {
     // A pixel's worth of the edges' smoothing, at the smallest scale of the window.
     constexpr float smoothing = 1.5f;
+    // Rectangles that may overlap: the window joins them into its own area to repaint.
     juce::RectangleList<int> area;
+    const auto addAll = [&area] (const juce::RectangleList<int>& more)
+    {
+        for (const auto& r : more)
+            area.addWithoutMerging (r);
+    };
     const bool axisMoved = now.medianMidi != before.medianMidi;
     if (axisMoved || now.framesCopied != before.framesCopied)
     {
-        area.add (now.pitchInk.changedSince (before.pitchInk, smoothing));
-        area.add (now.deviationInk.changedSince (before.deviationInk, smoothing));
-        area.add (now.timingInk.changedSince (before.timingInk, smoothing));
+        addAll (now.pitchInk.changedSince (before.pitchInk, smoothing));
+        addAll (now.deviationInk.changedSince (before.deviationInk, smoothing));
+        addAll (now.timingInk.changedSince (before.timingInk, smoothing));
     }
 
     if (axisMoved)
@@ -294,7 +327,7 @@ juce::RectangleList<int> PitchView::changedArea (const Shown& before, const Show
         // The axis moved: its labels, left of the plot, and the grid lines that moved to
         // another row, from the one they left.
         const auto layout = layoutFor ((float) now.width, (float) now.height);
-        area.add ({ 0, 0, (int) plotLeft, now.height });
+        area.addWithoutMerging ({ 0, 0, (int) plotLeft, now.height });
         const auto rowsOf = [&] (float median)
         {
             std::vector<std::pair<int, int>> rows; // (note, row)
@@ -307,12 +340,11 @@ juce::RectangleList<int> PitchView::changedArea (const Shown& before, const Show
         const juce::Rectangle<int> row ((int) plotLeft, 0, (int) std::ceil (layout.plotWidth) + 1, 1);
         for (const auto& r : rowsBefore)
             if (std::find (rowsNow.begin(), rowsNow.end(), r) == rowsNow.end())
-                area.add (row.withY (r.second));
+                area.addWithoutMerging (row.withY (r.second));
         for (const auto& r : rowsNow)
             if (std::find (rowsBefore.begin(), rowsBefore.end(), r) == rowsBefore.end())
-                area.add (row.withY (r.second));
+                area.addWithoutMerging (row.withY (r.second));
     }
-    area.consolidate();
     return area;
 }
 
@@ -355,29 +387,129 @@ void PitchView::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) (int) (layout.right - (float) k * W / 4.0f), plotTop, 1.0f, layout.available));
     }
 
-    // The doubles under the lead, double 2 under double 1.
-    const juce::PathStrokeType round (doubleWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    for (int d = voices - 1; d >= 0; --d)
-    {
-        g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0xd9));
-        narrowly::stroke (g, pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianMidi), round);
-    }
-    const auto lead = pitchCurve (leadHistory, writeIndex, frames, layout, medianMidi);
-    g.setColour (Theme::texte.withAlpha ((juce::uint8) 0x2e));
-    narrowly::stroke (g, lead, juce::PathStrokeType (leadGlowWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (Theme::texte);
-    narrowly::stroke (g, lead, juce::PathStrokeType (leadWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    const auto toDevice = ScreenSurface::deviceTransform (g, *this);
+    const auto key = curvesKeyNow (toDevice, frames);
+    if (! (key == curvesDrawn))
+        drawCurves (key, layout);
+    pitchCurves.draw (g, toDevice);
 
-    paintStrip (g, layout, frames, layout.deviation, centsHistory, stripRange (pitchDepth.load()), "PITCH DEVIATION", "CT", true);
-    paintStrip (g, layout, frames, layout.timing, timingHistory, stripRange (timingDepth.load()), "TIMING", "MS", false);
+    paintStrip (g, layout.deviation, deviationCurves, toDevice, key.deviationRange, "PITCH DEVIATION", "CT");
+    paintStrip (g, layout.timing, timingCurves, toDevice, key.timingRange, "TIMING", "MS");
     paintLegend (g, layout);
 
     ScreenSurface::paintScanlinesAndGloss (g, w, h);
     ScreenSurface::paintTopShadow (g, w);
 }
 
-void PitchView::paintStrip (juce::Graphics& g, const Layout& layout, int frames, juce::Rectangle<float> panel,
-                            const float (&rings)[2][ringSize], float range, const char* title, const char* unit, bool gated)
+bool PitchView::CurvesKey::operator== (const CurvesKey& o) const noexcept
+{
+    return toDevice == o.toDevice && width == o.width && height == o.height && frames == o.frames && voices == o.voices
+        && framesCopied == o.framesCopied && writeIndex == o.writeIndex && medianMidi == o.medianMidi
+        && deviationRange == o.deviationRange && timingRange == o.timingRange;
+}
+
+PitchView::CurvesKey PitchView::curvesKeyNow (const juce::AffineTransform& toDevice, int frames) const
+{
+    CurvesKey key;
+    key.toDevice = toDevice;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.frames = frames;
+    key.voices = voices;
+    key.framesCopied = lastMonitorCount;
+    key.writeIndex = writeIndex;
+    key.medianMidi = medianMidi;
+    key.deviationRange = stripRange (pitchDepth.load());
+    key.timingRange = stripRange (timingDepth.load());
+    return key;
+}
+
+// The curves of the three panels into their images: the doubles' pitch under the lead
+// (double 2 under double 1) and the lead over its glow; in each strip chart each double
+// over its glow.
+void PitchView::drawCurves (const CurvesKey& key, const Layout& layout)
+{
+    curvesDrawn = key;
+    const auto& t = key.toDevice;
+    const float scale = std::sqrt (std::abs (t.getDeterminant()));
+    const auto areaOf = [&t] (juce::Rectangle<float> panel, float margin)
+    {
+        return panel.expanded (margin).transformedBy (t).getSmallestIntegerContainer();
+    };
+    using Joints = FunctionPlot::Joints;
+
+    pitchCurves.setArea (areaOf (layout.pitch, pitchInkMargin));
+    for (int d = voices - 1; d >= 0; --d)
+        pitchCurves.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, key.frames, layout, medianMidi), t),
+                            doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
+    const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, key.frames, layout, medianMidi), t);
+    pitchCurves.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
+                        functionplot::glowSamplesPerPixel);
+    pitchCurves.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
+
+    // The strip charts do not follow the axis: when only frames came, their images move
+    // left by the whole device pixels those frames span (the fraction carried to the
+    // next tick, the curves drawn that fraction to the right of their place, less than
+    // a pixel), and only their ends are drawn again.
+    const auto before = stripsDrawn;
+    stripsDrawn = key;
+    const int advanced = (key.writeIndex - before.writeIndex) & ringMask;
+    const auto framesCame = (std::uint32_t) key.framesCopied - (std::uint32_t) before.framesCopied;
+    const bool scrolls = key.toDevice == before.toDevice && key.width == before.width && key.height == before.height
+                      && key.frames == before.frames && key.voices == before.voices
+                      && key.deviationRange == before.deviationRange && key.timingRange == before.timingRange
+                      && advanced > 0 && advanced < key.frames / 2 && framesCame < (std::uint32_t) key.frames;
+    const float step = layout.plotWidth / (float) std::max (1, key.frames) * scale; // device pixels a frame
+    int moved = 0;
+    if (scrolls)
+    {
+        stripCarry += (float) advanced * step;
+        moved = (int) std::floor (stripCarry);
+        stripCarry -= (float) moved;
+    }
+    else
+    {
+        stripCarry = 0.5f;
+    }
+    const auto shifted = juce::AffineTransform::translation (stripCarry - 0.5f, 0.0f);
+
+    const auto strip = [&] (FunctionPlot& plot, juce::Rectangle<float> panel, const float (&rings)[2][ringSize], float range, bool gated)
+    {
+        const auto drawAll = [&]
+        {
+            for (int d = 0; d < voices; ++d)
+            {
+                const auto curve = toDevice (stripPoints (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, key.frames,
+                                                          layout, panel, range), t.followedBy (shifted));
+                plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
+                             functionplot::glowSamplesPerPixel);
+                plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
+            }
+        };
+        if (! scrolls)
+        {
+            plot.setArea (areaOf (panel, stripInkMargin));
+            drawAll();
+            return;
+        }
+        plot.scroll (moved);
+        // In the image's columns: the newest frames and the oldest, with all that a
+        // stroke of them reaches.
+        const float left = (float) plot.getArea().getX();
+        const float reach = stripInkMargin * scale + 2.0f;
+        const auto columnOf = [&] (int n) { return juce::Point<float> (frameX (layout, n, key.frames), 0.0f).transformedBy (t).x + stripCarry - 0.5f - left; };
+        plot.redrawColumns ((int) std::floor (columnOf (advanced) - reach), INT_MAX);
+        drawAll();
+        plot.redrawColumns (INT_MIN, (int) std::ceil (columnOf (key.frames) + reach));
+        drawAll();
+        plot.allColumns();
+    };
+    strip (deviationCurves, layout.deviation, centsHistory, key.deviationRange, true);
+    strip (timingCurves, layout.timing, timingHistory, key.timingRange, false);
+}
+
+void PitchView::paintStrip (juce::Graphics& g, juce::Rectangle<float> panel, const FunctionPlot& curves,
+                            const juce::AffineTransform& toDevice, float range, const char* title, const char* unit)
 {
     g.setColour (juce::Colour (0x40000000));
     g.fillRect (panel);
@@ -401,14 +533,7 @@ void PitchView::paintStrip (juce::Graphics& g, const Layout& layout, int frames,
     g.drawText ("-" + whole, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getBottom() - 10.0f, 30.0f, 11.0f), right, true);
     g.drawText (unit, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getCentreY() - 5.0f, 30.0f, 11.0f), right, true);
 
-    for (int d = 0; d < voices; ++d)
-    {
-        const auto path = stripCurve (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, frames, layout, panel, range);
-        g.setColour (voiceColour (d).withAlpha ((juce::uint8) 0x40));
-        narrowly::stroke (g, path, juce::PathStrokeType (stripGlowWidth));
-        g.setColour (voiceColour (d));
-        narrowly::stroke (g, path, juce::PathStrokeType (stripWidth));
-    }
+    curves.draw (g, toDevice);
 
     g.setFont (Theme::mono (10.0f, true));
     g.setColour (juce::Colour (0xd9b4bdd0));

@@ -3,6 +3,7 @@
 #include "editor/RawParameter.h"
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
+#include "screens/FunctionPlot.h"
 #include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
@@ -57,6 +58,10 @@ public:
     // Curves through the newest frames + 1 values of a ring whose next slot is
     // writeIndex, the newest on the right edge. The pitch curve lifts its pen where the
     // ring is below 40 Hz or off the panel; a strip curve where gateHz (when given) is.
+    // As points (a lift where y is not a number), or as paths.
+    static functionplot::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
+    static functionplot::Curve stripPoints (const float* ring, const float* gateHz, int writeIndex, int frames,
+                                            const Layout& layout, juce::Rectangle<float> panel, float range);
     static juce::Path pitchCurve (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
     static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
                                   const Layout& layout, juce::Rectangle<float> panel, float range);
@@ -89,9 +94,25 @@ public:
     Shown shown;
 
 private:
-    void paintStrip (juce::Graphics& g, const Layout& layout, int frames, juce::Rectangle<float> panel,
-                     const float (&rings)[2][ringSize], float range, const char* title, const char* unit, bool gated);
+    // What the curves are drawn from: while it stays, their images stay.
+    struct CurvesKey
+    {
+        juce::AffineTransform toDevice;
+        int width = -1, height = -1, frames = -1, voices = -1, framesCopied = 0, writeIndex = -1;
+        float medianMidi = 0.0f, deviationRange = 0.0f, timingRange = 0.0f;
+        bool operator== (const CurvesKey& o) const noexcept;
+    };
+    CurvesKey curvesKeyNow (const juce::AffineTransform& toDevice, int frames) const;
+    void drawCurves (const CurvesKey& key, const Layout& layout);
+
+    void paintStrip (juce::Graphics& g, juce::Rectangle<float> panel, const FunctionPlot& curves,
+                     const juce::AffineTransform& toDevice, float range, const char* title, const char* unit);
     void paintLegend (juce::Graphics& g, const Layout& layout);
+
+    // The curves of each panel, in device pixels.
+    FunctionPlot pitchCurves, deviationCurves, timingCurves;
+    CurvesKey curvesDrawn, stripsDrawn;
+    float stripCarry = 0.5f; // device pixels the strip charts' frames lie right of their place, plus a half
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     CachedLayer backdrop { ScreenSurface::cornerRadius };

@@ -32,6 +32,21 @@ int Picture::countNot (juce::Rectangle<float> area, juce::Colour colour, int tol
     return count (area, [colour, tolerance] (juce::Colour c) { return ! near (c, colour, tolerance); });
 }
 
+std::pair<float, int> Picture::rowsInColumn (float x, float top, float bottom,
+                                             const std::function<bool (juce::Colour)>& test) const
+{
+    float sum = 0.0f;
+    int n = 0;
+    const int column = juce::jlimit (0, image.getWidth() - 1, (int) std::floor (x * scale));
+    for (int row = std::max (0, (int) (top * scale)); row < std::min (image.getHeight(), (int) (bottom * scale)); ++row)
+        if (test (image.getPixelAt (column, row)))
+        {
+            sum += ((float) row + 0.5f) / scale;
+            ++n;
+        }
+    return { n > 0 ? sum / (float) n : -1.0f, n };
+}
+
 juce::File pictureFolder()
 {
    #ifdef VIRELUNE_PICTURE_DIR

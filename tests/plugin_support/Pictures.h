@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 // The picture harness: paints a component as the editor shows it, writes the picture
 // as a PNG under the build tree (ui-pictures/) for people to look at, and lets tests
@@ -32,6 +33,11 @@ struct Picture
 
     // The pixels of an area that differ from `colour` by more than `tolerance` in some channel.
     int countNot (juce::Rectangle<float> area, juce::Colour colour, int tolerance = 0) const;
+
+    // Of the pixels under x from y `top` to `bottom` that satisfy `test`: the middle of
+    // their rows (in units; -1 when there are none) and how many they are. Where a curve
+    // crosses a column, and how thick it is there.
+    std::pair<float, int> rowsInColumn (float x, float top, float bottom, const std::function<bool (juce::Colour)>& test) const;
 };
 
 // The folder the pictures go to, created when missing.

@@ -1,0 +1,492 @@
+#include "screens/FunctionPlot.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace functionplot
+{
+
+Sides sidesOf (const Point* corners, int count) noexcept
+{
+    Sides polygon;
+    polygon.left = polygon.right = corners[0].x;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = corners[i], q = corners[(i + 1) % count];
+        polygon.left = std::min (polygon.left, p.x);
+        polygon.right = std::max (polygon.right, p.x);
+        // A vertical side is crossed only where its neighbours are.
+        if (p.x == q.x)
+            continue;
+        const auto [l, r] = p.x < q.x ? std::pair { p, q } : std::pair { q, p };
+        polygon.sides[polygon.count++] = { l.x, r.x, l.y, (r.y - l.y) / (r.x - l.x) };
+    }
+    return polygon;
+}
+
+Span spanOf (const Sides& polygon, float x) noexcept
+{
+    Span span { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+    for (int i = 0; i < polygon.count; ++i)
+    {
+        const auto& side = polygon.sides[i];
+        if (side.left <= x && x <= side.right)
+        {
+            const float y = side.y + (x - side.left) * side.slope;
+            span.top = std::min (span.top, y);
+            span.bottom = std::max (span.bottom, y);
+        }
+    }
+    return span;
+}
+
+Span polygonSpan (const Point* corners, int count, float x) noexcept
+{
+    return spanOf (sidesOf (corners, count), x);
+}
+
+Span discSpan (Point centre, float radius, float x) noexcept
+{
+    const float dx = x - centre.x;
+    if (! (std::abs (dx) < radius))
+        return {};
+    const float half = std::sqrt (radius * radius - dx * dx);
+    return { centre.y - half, centre.y + half };
+}
+
+void segmentCorners (Point a, Point b, float halfWidth, Point (&corners)[4]) noexcept
+{
+    const auto d = b - a;
+    const float length = std::sqrt (d.x * d.x + d.y * d.y);
+    const auto side = length > 0.0f ? Point (-d.y, d.x) * (halfWidth / length) : Point();
+    corners[0] = a + side;
+    corners[1] = b + side;
+    corners[2] = b - side;
+    corners[3] = a - side;
+}
+
+int joinCorners (Point a, Point b, Point c, float halfWidth, bool mitered, Point (&corners)[4]) noexcept
+{
+    const auto d1 = b - a, d2 = c - b;
+    const float l1 = std::sqrt (d1.x * d1.x + d1.y * d1.y), l2 = std::sqrt (d2.x * d2.x + d2.y * d2.y);
+    if (! (l1 > 0.0f && l2 > 0.0f))
+        return 0;
+    const auto u1 = d1 / l1, u2 = d2 / l2;
+    const float cross = u1.x * u2.y - u1.y * u2.x;
+    const float dot = u1.x * u2.x + u1.y * u2.y;
+    if (cross == 0.0f)
+        return 0; // straight on, or straight back: nothing sticks out
+
+    // The outside of the turn, where the two sides leave a gap.
+    const float outside = cross > 0.0f ? -halfWidth : halfWidth;
+    const Point n1 (-u1.y, u1.x), n2 (-u2.y, u2.x);
+    const auto end1 = b + n1 * outside, start2 = b + n2 * outside;
+    corners[0] = b;
+    corners[1] = end1;
+
+    // The tip lies tan (turn / 2) half widths past the end of the first side; the
+    // framework cuts it off once that passes three widths.
+    const float beyond = std::abs (cross) / (1.0f + dot);
+    if (mitered && 1.0f + dot > 0.0f && beyond < 6.0f)
+    {
+        corners[2] = b + (n1 + n2) * (outside / (1.0f + dot));
+        corners[3] = start2;
+        return 4;
+    }
+    corners[2] = start2;
+    return 3;
+}
+
+float roundBulge (Point a, Point b, Point c, float halfWidth) noexcept
+{
+    const auto d1 = b - a, d2 = c - b;
+    const float lengths = std::sqrt ((d1.x * d1.x + d1.y * d1.y) * (d2.x * d2.x + d2.y * d2.y));
+    if (! (lengths > 0.0f))
+        return halfWidth;
+    const float cosTurn = juce::jlimit (-1.0f, 1.0f, (d1.x * d2.x + d1.y * d2.y) / lengths);
+    return halfWidth * (1.0f - std::sqrt (0.5f * (1.0f + cosTurn)));
+}
+
+void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept
+{
+    const float top = std::max (span.top, 0.0f);
+    const float bottom = std::min (span.bottom, (float) rowCount);
+    if (! (top < bottom))
+        return;
+    const int first = (int) top;
+    const int last = std::min (rowCount - 1, (int) bottom);
+    if (first == last)
+    {
+        rows[first] += weight * (bottom - top);
+        return;
+    }
+    rows[first] += weight * ((float) (first + 1) - top);
+    for (int r = first + 1; r < last; ++r)
+        rows[r] += weight;
+    rows[last] += weight * (bottom - (float) last);
+}
+
+juce::Path pathOf (const Curve& curve)
+{
+    juce::Path path;
+    bool penDown = false;
+    for (const auto& p : curve)
+    {
+        if (! (std::isfinite (p.x) && std::isfinite (p.y)))
+            penDown = false;
+        else if (penDown)
+            path.lineTo (p);
+        else
+            path.startNewSubPath (p);
+        penDown = penDown || (std::isfinite (p.x) && std::isfinite (p.y));
+    }
+    return path;
+}
+
+} // namespace functionplot
+
+namespace
+{
+using functionplot::Point;
+using functionplot::Span;
+
+bool lifted (Point p) noexcept
+{
+    return ! (std::isfinite (p.x) && std::isfinite (p.y));
+}
+
+// Unions the spans in place, in order from the top.
+void mergeSpans (std::vector<Span>& spans)
+{
+    // A few spans at most: an insertion sort.
+    for (size_t i = 1; i < spans.size(); ++i)
+        for (size_t j = i; j > 0 && spans[j].top < spans[j - 1].top; --j)
+            std::swap (spans[j], spans[j - 1]);
+    size_t kept = 0;
+    for (size_t i = 1; i < spans.size(); ++i)
+    {
+        if (spans[i].top <= spans[kept].bottom)
+            spans[kept].bottom = std::max (spans[kept].bottom, spans[i].bottom);
+        else
+            spans[++kept] = spans[i];
+    }
+    spans.resize (std::min (spans.size(), kept + 1));
+}
+
+juce::PixelARGB premultiplied (juce::Colour colour)
+{
+    return colour.getPixelARGB();
+}
+} // namespace
+
+void FunctionPlot::setArea (juce::Rectangle<int> deviceArea)
+{
+    if (deviceArea.getWidth() != image.getWidth() || deviceArea.getHeight() != image.getHeight() || ! image.isValid())
+    {
+        image = deviceArea.isEmpty() ? juce::Image()
+                                     : juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), true,
+                                                    juce::SoftwareImageType());
+        inkTop.assign ((size_t) deviceArea.getWidth(), INT_MAX);
+        inkBottom.assign ((size_t) deviceArea.getWidth(), -1);
+        coverage.assign ((size_t) deviceArea.getHeight(), 0.0f);
+    }
+    else
+    {
+        clear();
+    }
+    area = deviceArea;
+}
+
+void FunctionPlot::clear()
+{
+    redrawColumns (0, image.getWidth() - 1);
+    allColumns();
+}
+
+void FunctionPlot::redrawColumns (int first, int last)
+{
+    columnsFrom = std::max (0, first);
+    columnsTo = std::min (image.getWidth() - 1, last);
+    if (! image.isValid())
+        return;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int column = columnsFrom; column <= columnsTo; ++column)
+    {
+        for (int row = inkTop[(size_t) column]; row <= inkBottom[(size_t) column]; ++row)
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (column, row))->setARGB (0, 0, 0, 0);
+        inkTop[(size_t) column] = INT_MAX;
+        inkBottom[(size_t) column] = -1;
+    }
+}
+
+void FunctionPlot::scroll (int pixels)
+{
+    const int w = image.getWidth();
+    if (! image.isValid() || pixels <= 0)
+        return;
+    if (pixels >= w)
+    {
+        clear();
+        return;
+    }
+    // The rows that hold ink anywhere move; the rest are empty.
+    int top = INT_MAX, bottom = -1;
+    for (int column = 0; column < w; ++column)
+    {
+        top = std::min (top, inkTop[(size_t) column]);
+        bottom = std::max (bottom, inkBottom[(size_t) column]);
+    }
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        for (int row = top; row <= bottom; ++row)
+        {
+            auto* line = data.getLinePointer (row);
+            std::memmove (line, line + (size_t) pixels * 4, (size_t) (w - pixels) * 4);
+            std::memset (line + (size_t) (w - pixels) * 4, 0, (size_t) pixels * 4);
+        }
+    }
+    std::move (inkTop.begin() + pixels, inkTop.end(), inkTop.begin());
+    std::move (inkBottom.begin() + pixels, inkBottom.end(), inkBottom.begin());
+    std::fill (inkTop.end() - pixels, inkTop.end(), INT_MAX);
+    std::fill (inkBottom.end() - pixels, inkBottom.end(), -1);
+}
+
+void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints)
+{
+    pieces.clear();
+    const auto origin = area.getPosition().toFloat();
+    const auto addPolygon = [this] (const Point* corners, int count)
+    {
+        Piece piece;
+        piece.polygon = functionplot::sidesOf (corners, count);
+        piece.left = piece.polygon.left;
+        piece.right = piece.polygon.right;
+        pieces.push_back (piece);
+    };
+    const auto addDisc = [this, halfWidth] (Point centre)
+    {
+        Piece piece;
+        piece.left = centre.x - halfWidth;
+        piece.right = centre.x + halfWidth;
+        piece.centre = centre;
+        piece.radius = halfWidth;
+        pieces.push_back (piece);
+    };
+    // A round joint whose arc lies this close to its bevel is drawn as the bevel: the
+    // difference is far below what a pixel's shade shows, and the bevel is narrower.
+    constexpr float invisibleBulge = 0.02f;
+
+    // Only what may reach into the columns drawn (a miter's tip lies within about six
+    // half widths of its point).
+    const float reachFrom = (float) columnsFrom - 8.0f * halfWidth - 1.0f;
+    const float reachTo = (float) std::min (columnsTo, image.getWidth()) + 1.0f + 8.0f * halfWidth;
+
+    // One stretch of the pen down at a time, its points from `first` up to `end`.
+    size_t first = 0;
+    while (first < curve.size())
+    {
+        if (lifted (curve[first]))
+        {
+            ++first;
+            continue;
+        }
+        // Points closer than the framework's shortest segment count as one.
+        std::vector<Point>& line = lineScratch;
+        line.clear();
+        size_t end = first;
+        for (; end < curve.size() && ! lifted (curve[end]); ++end)
+        {
+            const auto p = curve[end] - origin;
+            if (line.empty() || line.back().getDistanceSquaredFrom (p) > 0.0001f)
+                line.push_back (p);
+        }
+        first = end;
+        if (line.size() < 2)
+            continue; // a single point leaves no ink
+
+        Point corners[4];
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+        {
+            if (std::max (line[i].x, line[i + 1].x) < reachFrom || std::min (line[i].x, line[i + 1].x) > reachTo)
+                continue;
+            functionplot::segmentCorners (line[i], line[i + 1], halfWidth, corners);
+            addPolygon (corners, 4);
+        }
+        const bool round = joints == Joints::round;
+        if (round)
+        {
+            addDisc (line.front());
+            addDisc (line.back());
+        }
+        for (size_t i = 1; i + 1 < line.size(); ++i)
+        {
+            if (line[i].x < reachFrom || line[i].x > reachTo)
+                continue;
+            if (round && functionplot::roundBulge (line[i - 1], line[i], line[i + 1], halfWidth) > invisibleBulge)
+                addDisc (line[i]);
+            else if (const int count = functionplot::joinCorners (line[i - 1], line[i], line[i + 1], halfWidth, ! round, corners))
+                addPolygon (corners, count);
+        }
+    }
+}
+
+void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int top, int bottom,
+                                const std::vector<juce::PixelARGB>& rowColours)
+{
+    top = std::max (0, top);
+    bottom = std::min (image.getHeight() - 1, bottom);
+    for (int row = top; row <= bottom; ++row)
+    {
+        const float c = coverage[(size_t) row];
+        coverage[(size_t) row] = 0.0f;
+        const int alpha = (int) (std::min (1.0f, c) * 255.0f + 0.5f);
+        if (alpha <= 0)
+            continue;
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (column, row));
+        if (alpha >= 255)
+            pixel->blend (rowColours[(size_t) row]);
+        else
+            pixel->blend (rowColours[(size_t) row], (juce::uint32) alpha);
+    }
+    inkTop[(size_t) column] = std::min (inkTop[(size_t) column], top);
+    inkBottom[(size_t) column] = std::max (inkBottom[(size_t) column], bottom);
+}
+
+template <typename SpansAt>
+void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
+                              const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt)
+{
+    samples = std::max (1, samples);
+    const float weight = 1.0f / (float) samples;
+    const int height = image.getHeight();
+    firstColumn = std::max ({ 0, firstColumn, columnsFrom });
+    lastColumn = std::min ({ image.getWidth() - 1, lastColumn, columnsTo });
+    for (int column = firstColumn; column <= lastColumn; ++column)
+    {
+        int top = INT_MAX, bottom = -1;
+        for (int s = 0; s < samples; ++s)
+        {
+            spans.clear();
+            spansAt (column, (float) column + ((float) s + 0.5f) * weight, spans);
+            if (spans.empty())
+                continue;
+            if (spans.size() > 1)
+                mergeSpans (spans);
+            for (const auto& span : spans)
+            {
+                functionplot::addCoverage (span, weight, coverage.data(), height);
+                top = std::min (top, (int) std::floor (span.top));
+                bottom = std::max (bottom, (int) std::floor (span.bottom));
+            }
+        }
+        if (top <= bottom)
+            blendColumn (data, column, top, bottom, rowColours);
+    }
+}
+
+void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce::Colour colour, int samples)
+{
+    if (! image.isValid() || ! (width > 0.0f))
+        return;
+    addPieces (curve, 0.5f * width, joints);
+    if (pieces.empty())
+        return;
+
+    // Each piece in the columns it reaches into.
+    const int columns = image.getWidth();
+    bucketStart.assign ((size_t) columns + 1, 0);
+    int firstColumn = INT_MAX, lastColumn = -1;
+    const auto columnsOf = [columns] (const Piece& piece)
+    {
+        return std::pair { std::max (0, (int) std::floor (piece.left)), std::min (columns - 1, (int) std::floor (piece.right)) };
+    };
+    for (const auto& piece : pieces)
+    {
+        const auto [c0, c1] = columnsOf (piece);
+        for (int c = c0; c <= c1; ++c)
+            ++bucketStart[(size_t) c + 1];
+        if (c0 <= c1)
+        {
+            firstColumn = std::min (firstColumn, c0);
+            lastColumn = std::max (lastColumn, c1);
+        }
+    }
+    for (int c = 0; c < columns; ++c)
+        bucketStart[(size_t) c + 1] += bucketStart[(size_t) c];
+    bucket.resize ((size_t) bucketStart[(size_t) columns]);
+    {
+        std::vector<int>& fillAt = fillScratch;
+        fillAt.assign (bucketStart.begin(), bucketStart.end() - 1);
+        for (int i = 0; i < (int) pieces.size(); ++i)
+        {
+            const auto [c0, c1] = columnsOf (pieces[(size_t) i]);
+            for (int c = c0; c <= c1; ++c)
+                bucket[(size_t) fillAt[(size_t) c]++] = i;
+        }
+    }
+
+    colours.assign ((size_t) image.getHeight(), premultiplied (colour));
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    rasterise (data, firstColumn, lastColumn, samples, colours, [this] (int column, float x, std::vector<Span>& out)
+    {
+        for (int i = bucketStart[(size_t) column]; i < bucketStart[(size_t) column + 1]; ++i)
+        {
+            const auto& piece = pieces[(size_t) bucket[(size_t) i]];
+            if (! (piece.left <= x && x <= piece.right))
+                continue;
+            const auto span = piece.polygon.count > 0 ? functionplot::spanOf (piece.polygon, x)
+                                                      : functionplot::discSpan (piece.centre, piece.radius, x);
+            if (! span.isEmpty())
+                out.push_back (span);
+        }
+    });
+}
+
+void FunctionPlot::fill (const Curve& curve, float baseline, const juce::ColourGradient& gradient)
+{
+    if (! image.isValid() || curve.size() < 2)
+        return;
+    const auto origin = area.getPosition().toFloat();
+    const float base = baseline - origin.y;
+
+    // The gradient's colour at the middle of each row.
+    const float y1 = gradient.point1.y, y2 = gradient.point2.y;
+    colours.resize ((size_t) image.getHeight());
+    for (int row = 0; row < image.getHeight(); ++row)
+    {
+        const float y = origin.y + (float) row + 0.5f;
+        const double position = y2 != y1 ? juce::jlimit (0.0, 1.0, (double) ((y - y1) / (y2 - y1))) : 0.0;
+        colours[(size_t) row] = premultiplied (gradient.getColourAtPosition (position));
+    }
+
+    const float left = curve.front().x - origin.x, right = curve.back().x - origin.x;
+    size_t segment = 0;
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    rasterise (data, (int) std::floor (left), (int) std::floor (right), functionplot::samplesPerPixel, colours,
+               [&] (int, float x, std::vector<Span>& out)
+    {
+        if (! (left <= x && x <= right))
+            return;
+        while (segment + 2 < curve.size() && curve[segment + 1].x - origin.x < x)
+            ++segment;
+        const auto a = curve[segment] - origin, b = curve[segment + 1] - origin;
+        if (lifted (a) || lifted (b))
+            return;
+        const float y = b.x != a.x ? a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) : std::min (a.y, b.y);
+        out.push_back ({ std::min (y, base), std::max (y, base) });
+    });
+}
+
+void FunctionPlot::draw (juce::Graphics& g, const juce::AffineTransform& toDevice) const
+{
+    if (! image.isValid())
+        return;
+    // One image pixel to one device pixel: a plain copy, no resampling.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())
+                                       .followedBy (toDevice.inverted()));
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <climits>
+#include <vector>
+
+// Curves that are functions of x (a value per frame or per band, with gaps), drawn
+// straight into an image of device pixels: strokes of a given width and the area between
+// a curve and a horizontal line, antialiased by the share of each pixel they cover. A
+// screen that redraws such curves on every tick pays a few operations per pixel they
+// touch, where the framework's path renderer would build an outline and an edge table
+// over every row of the clip.
+//
+// Coverage is exact across rows and sampled at a few points across each column: a curve
+// is cut by vertical lines, and along each line the covered part is an interval (or a few,
+// merged). All coordinates are in device pixels of the context the image is drawn into.
+namespace functionplot
+{
+
+using Point = juce::Point<float>;
+
+// The covered part of a vertical line: rows from top to bottom (top > bottom: none).
+struct Span
+{
+    float top = 1.0f, bottom = 0.0f;
+    bool isEmpty() const noexcept { return ! (top <= bottom); }
+};
+
+// The sides of a convex polygon of up to four corners, as lines over x, for finding
+// where vertical lines cross it.
+struct Sides
+{
+    struct Side
+    {
+        float left, right, y, slope; // y at left, and per unit of x
+    };
+    Side sides[4];
+    int count = 0;
+    float left = 0.0f, right = 0.0f; // x extent
+};
+Sides sidesOf (const Point* corners, int count) noexcept;
+Span spanOf (const Sides& polygon, float x) noexcept;
+
+// Where the line x = `x` crosses a convex polygon.
+Span polygonSpan (const Point* corners, int count, float x) noexcept;
+
+// Where it crosses a disc.
+Span discSpan (Point centre, float radius, float x) noexcept;
+
+// The rectangle a segment covers with flat ends, `halfWidth` to each side.
+void segmentCorners (Point a, Point b, float halfWidth, Point (&corners)[4]) noexcept;
+
+// The wedge that fills the outside of a joint at `b` between a->b and b->c: mitered, up
+// to the tip, or a bevel when the tip would reach more than three widths past the end
+// of a->b's side; else a bevel. Returns its number of corners (0 when the line goes
+// straight on).
+int joinCorners (Point a, Point b, Point c, float halfWidth, bool mitered, Point (&corners)[4]) noexcept;
+
+// How far a round joint at `b` bulges past the bevel between the two sides.
+float roundBulge (Point a, Point b, Point c, float halfWidth) noexcept;
+
+// Adds `weight` times the part of each pixel row [r, r + 1) that `span` covers to
+// rows[r], for rows 0 .. rowCount - 1.
+void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept;
+
+enum class Joints
+{
+    round,   // round joints and round ends
+    mitered  // mitered joints (bevelled past the limit) and flat ends
+};
+
+// A curve in device pixels, left to right; a point whose y is not a number lifts the pen.
+using Curve = std::vector<Point>;
+
+// The curve as a path: a sub-path for each stretch of the pen down.
+juce::Path pathOf (const Curve& curve);
+
+// Samples across each column: four for lines; two are enough for a faint, wide glow,
+// whose edges differ between them by less than a shade.
+constexpr int samplesPerPixel = 4;
+constexpr int glowSamplesPerPixel = 2;
+
+} // namespace functionplot
+
+// An image of device pixels that curves are drawn into: transparent where they leave no
+// ink, premultiplied, for drawing one to one over the context's pixels.
+class FunctionPlot
+{
+public:
+    using Curve = functionplot::Curve;
+    using Joints = functionplot::Joints;
+
+    // The device pixels the image covers; the ink is cleared.
+    void setArea (juce::Rectangle<int> deviceArea);
+    juce::Rectangle<int> getArea() const noexcept { return area; }
+
+    // Clears the ink drawn since the last clear.
+    void clear();
+
+    // Moves the ink `pixels` columns to the left: what leaves the image is gone, the
+    // columns it uncovers on the right are empty.
+    void scroll (int pixels);
+
+    // Clears the ink of the columns first to last (of the image), and keeps the next
+    // strokes and fills to them until allColumns(): to draw a part of the curves again.
+    void redrawColumns (int first, int last);
+    void allColumns() noexcept { columnsFrom = 0; columnsTo = INT_MAX; }
+
+    // Strokes `curve` `width` wide in `colour`, over what was drawn before, sampling each
+    // column at `samples` points.
+    void stroke (const Curve& curve, float width, Joints joints, juce::Colour colour,
+                 int samples = functionplot::samplesPerPixel);
+
+    // Fills between `curve` and the row `baseline`, from its first point's x to its last's,
+    // in the colour that `colours` (a vertical gradient, in device pixels) has at each row.
+    void fill (const Curve& curve, float baseline, const juce::ColourGradient& colours);
+
+    const juce::Image& getImage() const noexcept { return image; }
+
+    // Draws the image over its pixels of `g`, whose device transform is `toDevice`.
+    void draw (juce::Graphics& g, const juce::AffineTransform& toDevice) const;
+
+private:
+    struct Piece
+    {
+        float left = 0.0f, right = 0.0f;  // x extent
+        functionplot::Sides polygon;      // no sides: a disc
+        functionplot::Point centre;
+        float radius = 0.0f;
+    };
+
+    void addPieces (const Curve& curve, float halfWidth, Joints joints);
+    // Columns first to last: the spans each sample of a column covers, as coverage, in the
+    // colour of each row.
+    template <typename SpansAt>
+    void rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
+                    const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt);
+    void blendColumn (juce::Image::BitmapData& data, int column, int top, int bottom,
+                      const std::vector<juce::PixelARGB>& rowColours);
+
+    juce::Image image;
+    juce::Rectangle<int> area;
+    int columnsFrom = 0, columnsTo = INT_MAX; // the columns drawn into
+    std::vector<int> inkTop, inkBottom; // rows with ink, per column
+
+    // Scratch, kept between calls.
+    std::vector<Piece> pieces;
+    std::vector<int> bucketStart, bucket, fillScratch;
+    std::vector<functionplot::Point> lineScratch;
+    std::vector<functionplot::Span> spans;
+    std::vector<float> coverage;
+    std::vector<juce::PixelARGB> colours;
+};
