@@ -143,7 +143,7 @@ private:
     void syncSizeBox();
     void resizeToScale (double scale);
     void setOwnSize (double scale);
-    bool isOwnSizeEcho() const;
+    bool takeOwnSizeEcho();
     void updateControlStates();
     void updateLearnMarks();
     bool twoDoubles() const;

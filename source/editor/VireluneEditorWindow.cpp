@@ -65,7 +65,7 @@ void VireluneEditor::resized()
 
     if (! initialising)
     {
-        if (! programmaticResize && ! isOwnSizeEcho())
+        if (! programmaticResize && ! takeOwnSizeEcho())
         {
             // Answers come in order: once a size of the user's or the host's is taken,
             // the editor's earlier resizes have been answered.
@@ -114,20 +114,24 @@ void VireluneEditor::setOwnSize (double scale)
 
 // Hosts and window managers answer the editor's resizes late: with the size they
 // still had, or with the new one a pixel off after their own rounding. Neither is the
-// user's choice. The latest size the editor set is being answered until a size of the
-// user's is taken (answers come in order, so a drag back to it later is a choice); the
-// ones before it for three seconds at most: a busy host or window manager can replay a
-// size that late.
-bool VireluneEditor::isOwnSizeEcho() const
+// user's choice. Answers come in the order the resizes were made, so a size that
+// matches one the editor set means the ones set before it have been answered and are
+// forgotten. The latest size stays open until a size of the user's is taken (so a
+// later drag back to it is a choice); the earlier ones for ten seconds at most, which
+// a window manager replaying them on a busy machine has been seen to need.
+bool VireluneEditor::takeOwnSizeEcho()
 {
-    constexpr juce::uint32 echoMs = 3000;
+    constexpr juce::uint32 supersededMs = 10000;
     const auto now = juce::Time::getMillisecondCounter();
     for (size_t i = 0; i < ownSizes.size(); ++i)
     {
         const auto& own = ownSizes[i];
-        const bool answering = own.ms != 0 && (i == 0 || now - own.ms < echoMs);
-        if (answering && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
+        const bool open = own.ms != 0 && (i == 0 || now - own.ms < supersededMs);
+        if (open && std::abs (getWidth() - own.size.x) <= 1 && std::abs (getHeight() - own.size.y) <= 1)
+        {
+            std::fill (ownSizes.begin() + (std::ptrdiff_t) i + 1, ownSizes.end(), OwnSize {});
             return true;
+        }
     }
     return false;
 }

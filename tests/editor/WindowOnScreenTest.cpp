@@ -92,14 +92,16 @@ TEST_F (WindowOnScreen, OpensAtFitScreenInEachModeAndWritesNothing)
     EXPECT_EQ (e.getWidth(), 1840);
     EXPECT_EQ (e.getHeight(), 695);
 
-    e.compactButton.triggerClick();
+    // A busy window manager may still be answering the sizes before: the window comes
+    // to the mode's size once it has answered them all, in order.
+    e.compactButton.triggerClick(); // the click comes as a message
     pumpMessages();
     EXPECT_TRUE (e.compact);
-    EXPECT_EQ (e.getWidth(), 1840);
-    EXPECT_EQ (e.getHeight(), 396);
+    EXPECT_TRUE (waitFor ([&] { return e.getWidth() == 1840 && e.getHeight() == 396; })) << e.getBounds().toString();
     e.compactButton.triggerClick();
     pumpMessages();
-    EXPECT_EQ (e.getHeight(), 695);
+    EXPECT_FALSE (e.compact);
+    EXPECT_TRUE (waitFor ([&] { return e.getWidth() == 1840 && e.getHeight() == 695; })) << e.getBounds().toString();
 
     // The modes and the window manager's own events are no choice of size.
     pumpMessages (700);
