@@ -240,8 +240,11 @@ void Doubler::process (const float* const* in, int numIn, float* const* out, int
 
     if (blockPosition >= 0 && blockPosition <= songPositionLimit)
     {
-        const auto drift = blockPosition - clock;
-        if (! aligned || drift > hostRoundingTolerance || drift < -hostRoundingTolerance)
+        // A reset can have left the clock anywhere; the difference is only taken
+        // between two positions in range, where it cannot overflow.
+        const bool clockInRange = clock >= -songPositionLimit && clock <= songPositionLimit;
+        const auto drift = clockInRange ? blockPosition - clock : 0;
+        if (! aligned || ! clockInRange || drift > hostRoundingTolerance || drift < -hostRoundingTolerance)
             reset (blockPosition);
         aligned = true;
     }
