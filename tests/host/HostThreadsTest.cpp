@@ -110,6 +110,11 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
     std::mutex processLock; // the engine's: held for each block, and while the host prepares
     std::mutex setupLock;   // the host's own: its automation never runs into a re-instantiation
     std::atomic<bool> freewheel { false }, engineDone { false };
+    // Every so many blocks the engine waits (with a deadline) until the message thread
+    // has had its turn, so how many switches and prepares a run sees does not depend on
+    // which thread a busy machine happens to run faster.
+    constexpr int blocksPerTurn = 90, turnsPerPrepare = 4;
+    std::atomic<int> turnAsked { 0 }, turnTaken { 0 };
     EngineTally tally;
 
     std::thread engine ([&]
@@ -120,6 +125,13 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         for (int b = 0; b < totalBlocks; ++b)
         {
             const int n = blockSizes[(std::size_t) b % std::size (blockSizes)];
+            if (b > 0 && b % blocksPerTurn == 0)
+            {
+                turnAsked.store (b);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+                while (turnTaken.load() < b && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
             {
                 const std::lock_guard<std::mutex> lock (processLock);
                 // The engine enters and leaves freewheel between two cycles.
@@ -163,25 +175,25 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
     // The message thread: timers and callbacks, the freewheel switch, state saves and,
     // every so many blocks, a new rate (and with it a new latency).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (10);
-    int lastFreewheel = 0, lastPrepare = 0, prepares = 0;
+    int prepares = 0;
     double rate = 48000.0;
     while (! engineDone.load() && std::chrono::steady_clock::now() < deadline)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        const int blocks = tally.blocks.load();
-        if (blocks - lastFreewheel >= 90)
+        const int asked = turnAsked.load();
+        if (asked <= turnTaken.load())
+            continue;
+
+        freewheel.store (! freewheel.load());
         {
-            freewheel.store (! freewheel.load());
-            lastFreewheel = blocks;
             // The host reads its own copies of the control ports for the state, so it
             // saves between two blocks.
             juce::MemoryBlock state;
             const std::lock_guard<std::mutex> lock (processLock);
             plugin->getStateInformation (state);
         }
-        if (blocks - lastPrepare >= 400)
+        if ((asked / blocksPerTurn) % turnsPerPrepare == 0)
         {
-            lastPrepare = blocks;
             rate = rate == 48000.0 ? 44100.0 : 48000.0;
             const std::lock_guard<std::mutex> setup (setupLock);
             const std::lock_guard<std::mutex> lock (processLock);
@@ -189,6 +201,7 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
             plugin->prepareToPlay (rate, maxBlock);
             ++prepares;
         }
+        turnTaken.store (asked);
     }
     const bool finished = engineDone.load();
     if (! finished)
