@@ -28,8 +28,8 @@ double fitScale (juce::Rectangle<int> userArea, int designHeight) noexcept;
 // The top of the main panels: the band of screens sits above it unless COMPACT.
 int panelTop (bool compact) noexcept;
 
-// Range captions show only when the window is at least 0.99 of full size (1584 pixels
-// wide and more).
+// Range captions need room: they appear from 1584 pixels wide (0.99 of the full
+// size) upwards.
 bool isLargeWidth (int windowWidth) noexcept;
 
 // The knobs and switches of the window, in the editor's slot order.

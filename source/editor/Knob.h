@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-// A knob's slider. A double-click, a right-click or a Ctrl-click puts the knob back to
-// the value the current factory preset gives its parameter (onReset); none of them
-// starts a drag.
+// A knob's slider. Three gestures reset it (onReset) to what the current factory
+// preset holds for its parameter: double-click, right-click and Ctrl-click, and
+// none of them begins a drag.
 class PresetSlider : public juce::Slider
 {
 public:

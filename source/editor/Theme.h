@@ -2,8 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Every text and colour of the editor and its screens: the embedded typefaces, the one
-// font builder and the palette. Message thread only; nothing here reads the processor.
+// Where the window's look comes from: the typefaces compiled into the binary, the
+// single place fonts are built, and the colour palette. Used on the message thread
+// only, and independent of the processor.
 namespace Theme
 {
 

@@ -97,8 +97,9 @@ float Doubler::driveProcess (DriveState& state, float x, float amount, DriveType
     state.last = u;
     const float y = (float) shaped;
 
-    // The make-up costs 32 transcendental calls: it is recomputed only when the curve
-    // changes or the amount has moved noticeably, and the right channel reuses the left's.
+    // Working out the make-up takes 32 transcendental calls, so it is cached: only a
+    // new curve or a noticeable move of the amount refreshes it, and the right channel
+    // borrows the left's.
     if (! (curveIndex == makeupType && std::abs (amount - makeupAmount) < 0.004f))
     {
         makeupGain = (float) makeupFor (curve, g);

@@ -21,7 +21,7 @@ public:
 
     void run() override;
 
-    std::atomic<bool> cancel { false }; // raised by STOP and by destruction; polled by the analysis
+    std::atomic<bool> cancel { false }; // set on STOP or teardown; the analysis checks it between steps
     VireluneProcessor& owner;
     std::vector<float> audio;           // the mono voice; only this thread reads it once started
     double sampleRate = 48000.0;

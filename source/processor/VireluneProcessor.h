@@ -76,14 +76,14 @@ public:
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
     void storeLearned (const virelune::learn::Result& result); // replaces any earlier "Learned"
 
-    // LEARN, message thread. The LEARN button: stops a running LEARN, or starts one
-    // (on the TAKES capture when it holds more than 4 s, else as a live recording of
-    // "learnsec"). Returns true when the press was a start: that is the window's cue
-    // to show the LEARN screen (unless COMPACT is on); a STOP returns false and never
-    // changes the screen.
+    // LEARN, message thread. What a press of the LEARN button does: cancel the one in
+    // progress, or begin a new one (analysing the TAKES capture straight away if it is
+    // longer than 4 s, otherwise recording "learnsec" of live input). True means a new
+    // one began, which is when the window switches to its LEARN screen (not in
+    // COMPACT); a cancel gives false and leaves the screen alone.
     bool startOrStopLearn();
-    // Puts Harmonics, S, Dynamics and the breath back to the learned values (25 %,
-    // 0 dB, 1.5 dB and 0.03 without a learned result), each parameter as one gesture.
+    // Restores Harmonics, S, Dynamics and the breath to what LEARN found, or, with no
+    // result to go back to, to 25 %, 0 dB, 1.5 dB and 0.03; one gesture per parameter.
     void applyLearned();
 
     // LEARN: the message-thread side of a live recording watches for its end, so the

@@ -128,7 +128,7 @@ void TakeView::exportTo (const juce::File& folder)
     }
     else
     {
-        // The parameters at this moment, not at the menu click.
+        // Read the settings now that the folder is known; the menu may have been open a while.
         job.params = processor.readParameters (false);
         job.sampleRate = capture.sampleRate.load();
         job.mode = exportMode;

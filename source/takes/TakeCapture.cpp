@@ -71,7 +71,7 @@ void TakeCapture::push (std::int64_t position, const float* mono, int count) noe
 
 void TakeCapture::run()
 {
-    // Fixed for the life of the thread: a later change of the rate keeps it.
+    // Decided once when the thread starts; switching rates afterwards leaves it as it is.
     const auto limit = blockLimitFor (sampleRate.load());
     blockLimit.store (limit);
 

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-// Renders chosen takes of the doubles offline from the captured voice and writes
-// each as a 24-bit stereo WAV file, on its own thread ("Virelune export"). The TAKES
-// screen starts it and shows its status text.
+// Turns the captured voice into files: for each picked take, a fresh engine renders
+// the doubles faster than real time on the "Virelune export" thread, and the result
+// is written as 24-bit stereo WAV. Started from the TAKES screen, which polls the
+// status text.
 class TakeExporter : public juce::Thread
 {
 public:

@@ -58,8 +58,8 @@ TEST_F (Drive, MakeupGainsMatchTheTable)
         }
 }
 
-// The make-up is recomputed only when the curve changes or the amount has moved by
-// 0.004 or more since it was computed.
+// The make-up gain is cached: a new curve, or an amount at least 0.004 away from the
+// one it was worked out for, is what makes it be computed again.
 TEST_F (Drive, MakeupIsCachedPerCurveAndAmount)
 {
     const float atHalf = makeupAfterOneSample (0.5f, DriveType::Tube);

@@ -1,5 +1,5 @@
-// Mix and output stage: pan laws and placement, levels, the look-ahead limiter,
-// Mono Check and the bypass crossfade.
+// Everything after the doubles bus: pan laws and placement, the level glides, the
+// limiter that looks ahead, summing to mono, and the fade in and out of bypass.
 #include "support/Analysis.h"
 #include "support/EngineRun.h"
 #include "support/Signals.h"

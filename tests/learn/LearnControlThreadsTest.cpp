@@ -406,8 +406,9 @@ TEST (LearnControlThreads, RestoreWhileLearnRunsIsNotUndone)
     }
 }
 
-// A result handed over just before a STOP is still applied; once a newer LEARN has
-// started, it is dropped and the newer LEARN goes on.
+// STOP cannot take back a result the worker already delivered: that one lands. A
+// result that arrives after a newer LEARN began belongs to nobody and is discarded,
+// while the newer LEARN carries on.
 TEST (LearnControlThreads, ResultOfAStoppedLearnNeverReachesANewerOne)
 {
     const auto voice = testlearn::steadyVoice (5.0, lowRate);

@@ -56,8 +56,8 @@ Stretch analysedStretch (const float* x, std::size_t n, double sampleRate);
 Result run (const std::vector<float>& audio, double sampleRate, const Parameters& params,
             const std::atomic<bool>* cancel, std::atomic<float>* progress);
 
-// Harmonics-to-noise ratio in dB of the first min(count, x.size()) samples; 0 when
-// the signal is too short or holds too little periodic sound.
+// How far the periodic part of the signal stands above its noise, in dB, measured over
+// its first min(count, x.size()) samples; 0 for a signal too short or too aperiodic.
 double harmonicity (const std::vector<float>& x, unsigned long count, double sampleRate,
                     const std::atomic<bool>* cancel);
 

@@ -23,7 +23,7 @@ inline bool isCancelled (const std::atomic<bool>* cancel) noexcept
 struct Track
 {
     int hop = 1;
-    std::vector<float> period; // pitch period in input samples; 0 for an unvoiced frame
+    std::vector<float> period; // period length, counted in samples of the input; 0 where no pitch was found
     std::vector<float> level;  // RMS over 40 ms around the frame, dB; -120 when not measured
 
     std::size_t frames() const noexcept { return period.size(); }

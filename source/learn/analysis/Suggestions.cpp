@@ -10,7 +10,7 @@ namespace virelune::learn
 
 double levelTerm (double doublesDb) noexcept
 {
-    // The power ratio that raises a sum by 1 dB.
+    // 10^(1/10): adding this much power to a sum lifts it by one decibel.
     const double oneDbRise = 0.2589254117941673;
     const double power = std::pow (10.0, std::max (doublesDb, -60.0) / 10.0);
     return power > oneDbRise ? 10.0 * std::log10 (power / oneDbRise) : 0.0;
