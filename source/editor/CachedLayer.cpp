@@ -101,6 +101,7 @@ void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const 
     // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
     // and the inside overlap by a pixel, never leave one out, and the copy wins.
     const juce::Rectangle<int> inside (band, band, w - 2 * band, h - 2 * band);
+    if (! inside.contains (g.getClipBounds()))
     {
         const juce::Graphics::ScopedSaveState state (g);
         juce::RectangleList<int> outline (owner.getLocalBounds());

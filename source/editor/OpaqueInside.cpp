@@ -21,6 +21,15 @@ juce::Rectangle<int> areaOf (const juce::Component& c)
     return c.getBounds().reduced ((int) *inset);
 }
 
+bool coveredWhole (juce::Graphics& g, const juce::Component& parent)
+{
+    const auto clip = g.getClipBounds();
+    for (auto* child : parent.getChildren())
+        if (areaOf (*child).contains (clip))
+            return true;
+    return false;
+}
+
 void excludeCoveredChildren (juce::Graphics& g, const juce::Component& parent)
 {
     // The exclusion keeps only whole device pixels inside the area (it rounds inwards),

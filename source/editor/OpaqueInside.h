@@ -16,6 +16,10 @@ void mark (juce::Component& c, int inset);
 // when it is not marked, not visible, faded or transformed.
 juce::Rectangle<int> areaOf (const juce::Component& c);
 
+// Whether all that `g` paints of `parent` lies in the opaque part of one of its
+// children: the parent then has nothing to paint that shows.
+bool coveredWhole (juce::Graphics& g, const juce::Component& parent);
+
 // Leaves out of `g` the opaque parts of `parent`'s visible children; `g` paints `parent`.
 void excludeCoveredChildren (juce::Graphics& g, const juce::Component& parent);
 

@@ -92,6 +92,10 @@ juce::Image renderBackground (const editorlayout::Spec& spec, float scale)
 
 void EditorCanvas::paint (juce::Graphics& g)
 {
+    // A screen's tick repaints inside the screen: none of the canvas shows there.
+    if (opaqueinside::coveredWhole (g, *this))
+        return;
+
     // Rendered again for a new layout or a screen of another pixel density; a resize
     // alone only scales the image.
     const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();

@@ -46,8 +46,10 @@ void StereoMeter::timerCallback()
 
     correlation = engine.correlation.load();
 
+    // What moves lies inside the box's opaque part: repainting only that leaves the
+    // window's canvas behind the meter alone.
     if (showing (*this))
-        repaint();
+        repaint (getLocalBounds().reduced (frameInset));
 }
 
 juce::Point<float> StereoMeter::pointOffset (float left, float right, float radius) noexcept

@@ -4,7 +4,7 @@
 #include "editor/OpaqueInside.h"
 #include "editor/Theme.h"
 #include "processor/ParameterIds.h"
-#include "screens/PartialRepaint.h"
+#include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
@@ -24,8 +24,12 @@ constexpr float edgeRatio = 1.2f;
 constexpr float doublesGlowWidth = 3.0f;
 constexpr float leadWidth = 1.0f;
 
-// Slices of the plot in which the spectra's ink is followed between ticks.
-constexpr int inkSlices = 4;
+// How far the spectra's strokes reach past their points: a mitered joint's tip lies up
+// to three widths past the side.
+constexpr float reachOf (float width) noexcept
+{
+    return 3.5f * width + 1.0f;
+}
 
 template <size_t n>
 juce::Path lineThrough (const std::array<juce::Point<float>, n>& points)
@@ -61,6 +65,8 @@ EqView::EqView (VireluneProcessor& p)
     std::fill (std::begin (leadDisplay), std::end (leadDisplay), floorDb);
     std::fill (std::begin (doublesDisplay), std::end (doublesDisplay), floorDb);
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
+    frame.addLayer (doublesPlot);
+    frame.addLayer (leadPlot);
     startTimerHz (30);
 }
 
@@ -144,6 +150,14 @@ void EqView::smooth (const float (&values)[bandCount], float (&out)[bandCount]) 
 void EqView::timerCallback()
 {
     refresh (juce::Time::getMillisecondCounterHiRes());
+    // Hidden, the screen draws nothing, and is drawn whole when shown again.
+    if (! showing (*this))
+    {
+        frame.unplace();
+        return;
+    }
+    for (const auto& area : advance())
+        repaint (area);
 }
 
 void EqView::refresh (double nowMs)
@@ -169,9 +183,6 @@ void EqView::refresh (double nowMs)
             doublesDisplay[k] = stepTowards (doublesDisplay[k], targetOf (doubles, tilt));
         }
     }
-    // The response, the band and the readout follow the parameters: a change of them
-    // repaints the whole screen, else only where the spectra moved.
-    repaintWhatChanged (*this, showing (*this));
 }
 
 std::array<juce::Point<float>, EqView::bandCount> EqView::spectrumPoints (const float (&display)[bandCount],
@@ -207,12 +218,6 @@ EqView::Shown EqView::shownNow() const
     s.gain = params.eqgain;
     s.dragging = dragging;
     s.response = responseYs (params, processor.doubler.sampleRate.load(), geo);
-    std::copy (std::begin (doublesDisplay), std::end (doublesDisplay), s.doubles.begin());
-    std::copy (std::begin (leadDisplay), std::end (leadDisplay), s.lead.begin());
-    s.doublesInk = InkColumns (plotLeft, geo.right, inkSlices);
-    s.doublesInk.addStroke (lineThrough (spectrumPoints (doublesDisplay, geo)), doublesGlowWidth, true);
-    s.leadInk = InkColumns (plotLeft, geo.right, inkSlices);
-    s.leadInk.addStroke (lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, true);
     return s;
 }
 
@@ -222,19 +227,68 @@ bool EqView::sameSetup (const Shown& a, const Shown& b) noexcept
         && a.dragging == b.dragging && a.response == b.response;
 }
 
-juce::RectangleList<int> EqView::changedArea (const Shown& before, const Shown& now)
+functionplot::Curve EqView::deviceCurve (const float (&display)[bandCount]) const
 {
-    // A pixel's worth of the edges' smoothing, at the smallest scale of the window. The
-    // doubles' area lies under their line: it changes only between the old line and the
-    // new, which the slices' bounds of both hold.
-    constexpr float smoothing = 1.5f;
-    juce::RectangleList<int> area;
-    if (now.doubles != before.doubles)
-        area.add (now.doublesInk.changedSince (before.doublesInk, smoothing));
-    if (now.lead != before.lead)
-        area.add (now.leadInk.changedSince (before.leadInk, smoothing));
-    area.consolidate();
-    return area;
+    const auto points = spectrumPoints (display, geometryFor ((float) getWidth(), (float) getHeight()));
+    functionplot::Curve curve (points.begin(), points.end());
+    for (auto& p : curve)
+        p = p.transformedBy (frame.getTransform());
+    return curve;
+}
+
+// The doubles' area over the plot's bottom, their glow and line, and the lead's line over
+// them, as the framework would stroke them: mitered, flat ends.
+void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead)
+{
+    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
+    const auto& t = frame.getTransform();
+    const float scale = frame.getScale();
+    const auto device = [&t] (float y) { return juce::Point<float> (0.0f, y).transformedBy (t).y; };
+    using Joints = FunctionPlot::Joints;
+    doublesPlot.fill (doubles, device (geo.bottom),
+                      juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, device (plotTop + 0.3f * geo.plotHeight),
+                                            juce::Colour (0x05f0b548), 0.0f, device (geo.bottom), false));
+    doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, juce::Colour (0x40f0b548),
+                        functionplot::glowSamplesPerPixel);
+    doublesPlot.stroke (doubles, 1.1f * scale, Joints::mitered, Theme::laiton);
+    leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, juce::Colour (0x8cf4efe4));
+}
+
+// Between ticks the spectra move everywhere, but in each column only between where they
+// were and where they are: the doubles' area under both is the same. Those rows, with all
+// the strokes reach, are drawn again.
+juce::RectangleList<int> EqView::advance()
+{
+    if (! frame.isPlaced() || ! sameSetup (built, shownNow()))
+    {
+        frame.unplace();
+        return juce::RectangleList<int> (getLocalBounds());
+    }
+    auto doubles = deviceCurve (doublesDisplay);
+    auto lead = deviceCurve (leadDisplay);
+    if (doubles == doublesDrawn && lead == leadDrawn)
+        return {};
+
+    const float scale = frame.getScale();
+    const auto reopen = [this] (FunctionPlot& plot, const functionplot::Curve& before, const functionplot::Curve& now, float halfWidth)
+    {
+        const auto area = plot.getArea();
+        reach.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
+        functionplot::addStrokeReach (before, halfWidth, true, (float) area.getX(), reach);
+        functionplot::addStrokeReach (now, halfWidth, true, (float) area.getX(), reach);
+        for (int c = 0; c < area.getWidth(); ++c)
+            if (const auto span = reach[(size_t) c]; ! span.isEmpty())
+                plot.redrawRows (c, (int) std::floor (span.top) - area.getY(), (int) std::ceil (span.bottom) - area.getY());
+    };
+    // The widest stroke of each: the doubles' glow, the lead's line.
+    reopen (doublesPlot, doublesDrawn, doubles, 0.5f * doublesGlowWidth * scale);
+    reopen (leadPlot, leadDrawn, lead, 0.5f * leadWidth * scale);
+    drawSpectra (doubles, lead);
+    doublesPlot.allColumns();
+    leadPlot.allColumns();
+    doublesDrawn = std::move (doubles);
+    leadDrawn = std::move (lead);
+    return frame.takeLayerChanges();
 }
 
 // ---- mouse ----
@@ -395,29 +449,90 @@ void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
     g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
 }
 
+void EqView::build (const Shown& setup)
+{
+    built = setup;
+    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
+    const float margin = reachOf (doublesGlowWidth) + 1.0f;
+    const auto area = juce::Rectangle<float> (plotLeft, plotTop, geo.plotWidth, geo.plotHeight)
+                          .expanded (margin).transformedBy (frame.getTransform()).getSmallestIntegerContainer();
+    doublesPlot.setArea (area);
+    leadPlot.setArea (area);
+    doublesDrawn = deviceCurve (doublesDisplay);
+    leadDrawn = deviceCurve (leadDisplay);
+    drawSpectra (doublesDrawn, leadDrawn);
+    frame.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
+    frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
+    frame.takeLayerChanges();
+    frame.invalidateAll();
+}
+
+void EqView::redrawWholeInPlace()
+{
+    if (frame.isPlaced())
+        build (built);
+}
+
 void EqView::paint (juce::Graphics& g)
+{
+    juce::AffineTransform t;
+    if (! frame.placeFor (g, *this, t))
+    {
+        paintLive (g);
+        return;
+    }
+    const auto setup = shownNow();
+    if (frame.place (t, getWidth(), getHeight()) || ! sameSetup (built, setup))
+        build (setup);
+    if (! frame.isPlaced())
+    {
+        paintLive (g);
+        return;
+    }
+    frame.paint (g, *this, [this, setup] (juce::Graphics& live)
+    {
+        paintBackdrop (live, setup.low, setup.high);
+        paintOver (live);
+    });
+}
+
+// Where the screen cannot keep a picture: every layer drawn by the framework.
+void EqView::paintLive (juce::Graphics& g)
+{
+    frame.unplace();
+    const auto setup = shownNow();
+    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
+    paintBackdrop (g, setup.low, setup.high);
+
+    const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
+    juce::Path doublesArea;
+    doublesArea.startNewSubPath (plotLeft, geo.bottom);
+    for (const auto& point : doublesPoints)
+        doublesArea.lineTo (point);
+    doublesArea.lineTo (geo.right, geo.bottom);
+    doublesArea.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * geo.plotHeight,
+                                             juce::Colour (0x05f0b548), 0.0f, geo.bottom, false));
+    g.fillPath (doublesArea);
+    const auto doublesLine = lineThrough (doublesPoints);
+    strokeCurve (g, doublesLine, doublesGlowWidth, juce::Colour (0x40f0b548));
+    strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
+    strokeCurve (g, lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, juce::Colour (0x8cf4efe4));
+    paintOver (g);
+}
+
+// Over the spectra: the response, the band's edges, the texts and the glass.
+void EqView::paintOver (juce::Graphics& g) const
 {
     const auto params = processor.readParameters (false);
     const double rate = processor.doubler.sampleRate.load();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto geo = geometryFor (w, h);
-    const float H = geo.plotHeight, B = geo.bottom, R = geo.right;
-
-    // The band, at least as wide as the engine designs it.
+    const float B = geo.bottom, R = geo.right;
     const float lo = currentValue (*eqLow);
     const float hi = std::max (1.1f * lo, currentValue (*eqHigh));
-    if (lo != backdropLow || hi != backdropHigh)
-    {
-        backdropLow = lo;
-        backdropHigh = hi;
-        backdrop.invalidate();
-    }
-    backdrop.paint (g, *this, [this, lo, hi] (juce::Graphics& layer) { paintBackdrop (layer, lo, hi); });
 
-    const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
-    const auto doublesLine = lineThrough (doublesPoints);
-    const auto leadLine = lineThrough (spectrumPoints (leadDisplay, geo));
     juce::Path response;
     {
         const auto ys = responseYs (params, rate, geo);
@@ -426,29 +541,14 @@ void EqView::paint (juce::Graphics& g)
             points[(size_t) k] = { geo.bandX (k), ys[(size_t) k] };
         response = lineThrough (points);
     }
-
-    juce::Path doublesArea;
-    doublesArea.startNewSubPath (plotLeft, B);
-    for (const auto& point : doublesPoints)
-        doublesArea.lineTo (point);
-    doublesArea.lineTo (R, B);
-    doublesArea.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * H,
-                                             juce::Colour (0x05f0b548), 0.0f, B, false));
-    narrowly::fill (g, doublesArea);
-    strokeCurve (g, doublesLine, doublesGlowWidth, juce::Colour (0x40f0b548));
-    strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
-    strokeCurve (g, leadLine, leadWidth, juce::Colour (0x8cf4efe4));
-
     auto responseArea = response;
     responseArea.lineTo (R, geo.centreY);
     responseArea.lineTo (plotLeft, geo.centreY);
     responseArea.closeSubPath();
     g.setColour (juce::Colour (0x33c9702f));
-    narrowly::fill (g, responseArea);
+    g.fillPath (responseArea);
     strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
     strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
-
     // Edge handles.
     for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, lo }, { eqHigh, hi } })
     {

@@ -2,7 +2,8 @@
 
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
-#include "screens/InkColumns.h"
+#include "screens/FunctionPlot.h"
+#include "screens/ScreenFrame.h"
 #include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,6 +36,15 @@ public:
 
     // One tick of the displays at a time in milliseconds.
     void refresh (double nowMs);
+    // The spectra moved in the picture to the displays now, returning the area to repaint
+    // (all of it when the picture must be drawn whole at the next paint).
+    juce::RectangleList<int> advance();
+
+    // The picture the last paint copied, in device pixels from the device's origin, and
+    // its spectra drawn whole (for tests: a tick's picture must match it).
+    const juce::Image& picture() const noexcept { return frame.getPicture(); }
+    const juce::AffineTransform& pictureTransform() const noexcept { return frame.getTransform(); }
+    void redrawWholeInPlace();
 
     // The plot of a screen w by h and its axes.
     struct Geometry
@@ -82,21 +92,17 @@ public:
                                                                       const Geometry& geometry) noexcept;
     static std::array<float, bandCount> responseYs (const virelune::Parameters& p, double rate, const Geometry& geometry);
 
-    // What the screen shows, as far as two ticks may differ: the setup it is drawn with
-    // (size, band, readout, response, a held edge) and where the spectra leave ink. A
-    // tick with the same setup repaints only around the spectra, before and now.
+    // What the screen is drawn with apart from the spectra (size, band, readout, response,
+    // a held edge): another setup draws the whole screen again.
     struct Shown
     {
         int width = -1, height = -1;
         float low = 0.0f, high = 0.0f, gain = 0.0f;
         const juce::RangedAudioParameter* dragging = nullptr;
         std::array<float, bandCount> response {};
-        std::array<float, bandCount> doubles {}, lead {}; // the displays: the spectra are the same while they stay
-        InkColumns doublesInk, leadInk;
     };
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
-    static juce::RectangleList<int> changedArea (const Shown& before, const Shown& now);
 
     VireluneProcessor& processor;
     float leadDisplay[bandCount];
@@ -106,17 +112,26 @@ public:
     juce::RangedAudioParameter* eqHigh = nullptr;
     juce::RangedAudioParameter* eqGain = nullptr;
     juce::RangedAudioParameter* dragging = nullptr;
-    Shown shown; // at the last tick
 
 private:
     void drag (juce::Point<float> mouse);
     float edgeX (const juce::RangedAudioParameter* edge) const;
     void paintBackdrop (juce::Graphics& g, float lowHz, float highHz) const;
+    void paintOver (juce::Graphics& g) const;
+    void paintLive (juce::Graphics& g);
+    void build (const Shown& setup);
+    // The spectra as curves in device pixels, and drawn into their images (in the rows
+    // and columns those keep open).
+    functionplot::Curve deviceCurve (const float (&display)[bandCount]) const;
+    void drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead);
 
     double lastFreshMs = 0.0;
-    CachedLayer backdrop { ScreenSurface::cornerRadius };
+    ScreenFrame frame { ScreenSurface::cornerRadius };
+    FunctionPlot doublesPlot, leadPlot;
+    functionplot::Curve doublesDrawn, leadDrawn;
+    std::vector<functionplot::Span> reach; // per column of the spectra's images
+    Shown built;
     ShowingCheck showing;
-    float backdropLow = 0.0f, backdropHigh = 0.0f; // the band's edges in the backdrop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)
 };

@@ -128,6 +128,36 @@ void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept
     rows[last] += weight * (bottom - (float) last);
 }
 
+void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float left, std::vector<Span>& columns)
+{
+    const int count = (int) columns.size();
+    const auto add = [&] (const Point* corners, int n)
+    {
+        if (n <= 0)
+            return;
+        auto box = juce::Rectangle<float>::findAreaContainingPoints (corners, n).expanded (1.0f);
+        const int first = std::max (0, (int) std::floor (box.getX() - left));
+        const int last = std::min (count - 1, (int) std::floor (box.getRight() - left));
+        for (int c = first; c <= last; ++c)
+        {
+            auto& span = columns[(size_t) c];
+            span = span.isEmpty() ? Span { box.getY(), box.getBottom() }
+                                  : Span { std::min (span.top, box.getY()), std::max (span.bottom, box.getBottom()) };
+        }
+    };
+    const auto down = [] (Point p) { return std::isfinite (p.x) && std::isfinite (p.y); };
+    Point corners[4];
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+    {
+        if (! down (curve[i]) || ! down (curve[i + 1]))
+            continue;
+        segmentCorners (curve[i], curve[i + 1], halfWidth, corners);
+        add (corners, 4);
+        if (i + 2 < curve.size() && down (curve[i + 2]))
+            add (corners, joinCorners (curve[i], curve[i + 1], curve[i + 2], halfWidth, mitered, corners));
+    }
+}
+
 juce::Path pathOf (const Curve& curve)
 {
     juce::Path path;
@@ -185,12 +215,23 @@ void FunctionPlot::setArea (juce::Rectangle<int> deviceArea)
 {
     if (deviceArea.getWidth() != image.getWidth() || deviceArea.getHeight() != image.getHeight() || ! image.isValid())
     {
+        firstPhysical = 0;
         image = deviceArea.isEmpty() ? juce::Image()
                                      : juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), true,
                                                     juce::SoftwareImageType());
-        inkTop.assign ((size_t) deviceArea.getWidth(), INT_MAX);
-        inkBottom.assign ((size_t) deviceArea.getWidth(), -1);
-        coverage.assign ((size_t) deviceArea.getHeight(), 0.0f);
+        const auto columns = (size_t) std::max (0, deviceArea.getWidth());
+        inkTop.assign (columns, INT_MAX);
+        inkBottom.assign (columns, -1);
+        chosen.assign (columns, 0);
+        windowTop.assign (columns, 0);
+        windowBottom.assign (columns, deviceArea.getHeight() - 1);
+        coverage.assign ((size_t) std::max (0, deviceArea.getHeight()), 0.0f);
+        // A new image: all of it is new to whoever shows it.
+        changeTop.assign (columns, 0);
+        changeBottom.assign (columns, deviceArea.getHeight() - 1);
+        someColumns = false;
+        columnsFrom = 0;
+        columnsTo = INT_MAX;
     }
     else
     {
@@ -201,56 +242,178 @@ void FunctionPlot::setArea (juce::Rectangle<int> deviceArea)
 
 void FunctionPlot::clear()
 {
+    allColumns();
     redrawColumns (0, image.getWidth() - 1);
     allColumns();
 }
 
+void FunctionPlot::allColumns() noexcept
+{
+    if (someColumns)
+        std::fill (chosen.begin(), chosen.end(), 0);
+    someColumns = false;
+    columnsFrom = 0;
+    columnsTo = INT_MAX;
+}
+
+bool FunctionPlot::drawsBetween (float left, float right)
+{
+    if (! someColumns)
+        return true;
+    const int w = image.getWidth();
+    if (! chosenCounted)
+    {
+        chosenBefore.resize ((size_t) w + 1);
+        chosenBefore[0] = 0;
+        for (int c = 0; c < w; ++c)
+            chosenBefore[(size_t) c + 1] = chosenBefore[(size_t) c] + chosen[(size_t) c];
+        chosenCounted = true;
+    }
+    if (! (left <= right) || right < 0.0f || left >= (float) w)
+        return false;
+    const int first = std::max (0, (int) std::floor (left)), last = std::min (w - 1, (int) std::floor (right));
+    return chosenBefore[(size_t) last + 1] > chosenBefore[(size_t) first];
+}
+
+void FunctionPlot::changed (int column, int top, int bottom) noexcept
+{
+    if (top > bottom)
+        return;
+    changeTop[(size_t) column] = std::min (changeTop[(size_t) column], top);
+    changeBottom[(size_t) column] = std::max (changeBottom[(size_t) column], bottom);
+}
+
+void FunctionPlot::forgetChanges()
+{
+    std::fill (changeTop.begin(), changeTop.end(), INT_MAX);
+    std::fill (changeBottom.begin(), changeBottom.end(), -1);
+}
+
 void FunctionPlot::redrawColumns (int first, int last)
 {
-    columnsFrom = std::max (0, first);
-    columnsTo = std::min (image.getWidth() - 1, last);
     if (! image.isValid())
         return;
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    for (int column = columnsFrom; column <= columnsTo; ++column)
+    first = std::max (0, first);
+    last = std::min (image.getWidth() - 1, last);
+    if (! someColumns)
     {
+        someColumns = true;
+        columnsFrom = INT_MAX;
+        columnsTo = -1;
+    }
+    if (first > last)
+        return;
+    columnsFrom = std::min (columnsFrom, first);
+    columnsTo = std::max (columnsTo, last);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    chosenCounted = false;
+    for (int column = first; column <= last; ++column)
+    {
+        chosen[(size_t) column] = 1;
+        windowTop[(size_t) column] = 0;
+        windowBottom[(size_t) column] = image.getHeight() - 1;
         for (int row = inkTop[(size_t) column]; row <= inkBottom[(size_t) column]; ++row)
-            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (column, row))->setARGB (0, 0, 0, 0);
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row))->setARGB (0, 0, 0, 0);
+        changed (column, inkTop[(size_t) column], inkBottom[(size_t) column]);
         inkTop[(size_t) column] = INT_MAX;
         inkBottom[(size_t) column] = -1;
     }
 }
 
-void FunctionPlot::scroll (int pixels)
+void FunctionPlot::redrawRows (int column, int top, int bottom)
 {
-    const int w = image.getWidth();
-    if (! image.isValid() || pixels <= 0)
+    if (! image.isValid() || column < 0 || column >= image.getWidth())
         return;
-    if (pixels >= w)
+    if (! someColumns)
+    {
+        someColumns = true;
+        columnsFrom = INT_MAX;
+        columnsTo = -1;
+    }
+    top = std::max (0, top);
+    bottom = std::min (image.getHeight() - 1, bottom);
+    if (top > bottom)
+        return;
+    chosenCounted = false;
+    chosen[(size_t) column] = 1;
+    columnsFrom = std::min (columnsFrom, column);
+    columnsTo = std::max (columnsTo, column);
+    windowTop[(size_t) column] = top;
+    windowBottom[(size_t) column] = bottom;
+    const int from = std::max (top, inkTop[(size_t) column]), to = std::min (bottom, inkBottom[(size_t) column]);
+    if (from > to)
+        return;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int row = from; row <= to; ++row)
+        reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row))->setARGB (0, 0, 0, 0);
+    changed (column, from, to);
+}
+
+void FunctionPlot::scroll (int left, int down)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    if (! image.isValid() || left < 0 || (left == 0 && down == 0))
+        return;
+    if (left >= w || std::abs (down) >= h)
     {
         clear();
         return;
     }
-    // The rows that hold ink anywhere move; the rest are empty.
-    int top = INT_MAX, bottom = -1;
-    for (int column = 0; column < w; ++column)
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+    // Sideways the columns only turn: the first `left` go round to the right, emptied.
+    for (int column = 0; column < left; ++column)
+        for (int row = inkTop[(size_t) column]; row <= inkBottom[(size_t) column]; ++row)
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row))->setARGB (0, 0, 0, 0);
+    firstPhysical = physical (left);
+
+    // Up or down, the rows that hold ink anywhere move; the rest are empty.
+    if (down != 0)
     {
-        top = std::min (top, inkTop[(size_t) column]);
-        bottom = std::max (bottom, inkBottom[(size_t) column]);
-    }
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-        for (int row = top; row <= bottom; ++row)
+        int top = INT_MAX, bottom = -1;
+        for (int column = left; column < w; ++column)
         {
-            auto* line = data.getLinePointer (row);
-            std::memmove (line, line + (size_t) pixels * 4, (size_t) (w - pixels) * 4);
-            std::memset (line + (size_t) (w - pixels) * 4, 0, (size_t) pixels * 4);
+            top = std::min (top, inkTop[(size_t) column]);
+            bottom = std::max (bottom, inkBottom[(size_t) column]);
+        }
+        const auto bytes = (size_t) data.pixelStride * (size_t) w;
+        // Rows that receive ink or lose it, taken in the order that reads each source row
+        // before it is written over.
+        const int first = top <= bottom ? std::max (0, std::min (top, top + down)) : 0;
+        const int last = top <= bottom ? std::min (h - 1, std::max (bottom, bottom + down)) : -1;
+        for (int k = 0; k <= last - first; ++k)
+        {
+            const int row = down > 0 ? last - k : first + k;
+            const int from = row - down;
+            if (from >= top && from <= bottom)
+                std::memcpy (data.getLinePointer (row), data.getLinePointer (from), bytes);
+            else
+                std::memset (data.getLinePointer (row), 0, bytes);
         }
     }
-    std::move (inkTop.begin() + pixels, inkTop.end(), inkTop.begin());
-    std::move (inkBottom.begin() + pixels, inkBottom.end(), inkBottom.begin());
-    std::fill (inkTop.end() - pixels, inkTop.end(), INT_MAX);
-    std::fill (inkBottom.end() - pixels, inkBottom.end(), -1);
+
+    for (int column = 0; column < w; ++column)
+    {
+        const int from = column + left;
+        int newTop = INT_MAX, newBottom = -1;
+        if (from < w && inkTop[(size_t) from] <= inkBottom[(size_t) from])
+        {
+            newTop = std::max (0, inkTop[(size_t) from] + down);
+            newBottom = std::min (h - 1, inkBottom[(size_t) from] + down);
+            if (newTop > newBottom)
+                newTop = INT_MAX, newBottom = -1;
+        }
+        changed (column, inkTop[(size_t) column], inkBottom[(size_t) column]);
+        changed (column, newTop, newBottom);
+        inkTop[(size_t) column] = newTop;
+        inkBottom[(size_t) column] = newBottom;
+    }
+}
+
+juce::PixelARGB FunctionPlot::pixel (int column, int row) const
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (physical (column), row));
 }
 
 void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints)
@@ -280,6 +443,7 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
 
     // Only what may reach into the columns drawn (a miter's tip lies within about six
     // half widths of its point).
+    const float reach = 8.0f * halfWidth + 1.0f;
     const float reachFrom = (float) columnsFrom - 8.0f * halfWidth - 1.0f;
     const float reachTo = (float) std::min (columnsTo, image.getWidth()) + 1.0f + 8.0f * halfWidth;
 
@@ -309,7 +473,8 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         Point corners[4];
         for (size_t i = 0; i + 1 < line.size(); ++i)
         {
-            if (std::max (line[i].x, line[i + 1].x) < reachFrom || std::min (line[i].x, line[i + 1].x) > reachTo)
+            const float left = std::min (line[i].x, line[i + 1].x), right = std::max (line[i].x, line[i + 1].x);
+            if (right < reachFrom || left > reachTo || ! drawsBetween (left - reach, right + reach))
                 continue;
             functionplot::segmentCorners (line[i], line[i + 1], halfWidth, corners);
             addPolygon (corners, 4);
@@ -317,12 +482,13 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         const bool round = joints == Joints::round;
         if (round)
         {
-            addDisc (line.front());
-            addDisc (line.back());
+            for (const auto tip : { line.front(), line.back() })
+                if (drawsBetween (tip.x - reach, tip.x + reach))
+                    addDisc (tip);
         }
         for (size_t i = 1; i + 1 < line.size(); ++i)
         {
-            if (line[i].x < reachFrom || line[i].x > reachTo)
+            if (line[i].x < reachFrom || line[i].x > reachTo || ! drawsBetween (line[i].x - reach, line[i].x + reach))
                 continue;
             if (round && functionplot::roundBulge (line[i - 1], line[i], line[i + 1], halfWidth) > invisibleBulge)
                 addDisc (line[i]);
@@ -344,7 +510,7 @@ void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int t
         const int alpha = (int) (std::min (1.0f, c) * 255.0f + 0.5f);
         if (alpha <= 0)
             continue;
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (column, row));
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row));
         if (alpha >= 255)
             pixel->blend (rowColours[(size_t) row]);
         else
@@ -352,6 +518,7 @@ void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int t
     }
     inkTop[(size_t) column] = std::min (inkTop[(size_t) column], top);
     inkBottom[(size_t) column] = std::max (inkBottom[(size_t) column], bottom);
+    changed (column, top, bottom);
 }
 
 template <typename SpansAt>
@@ -365,6 +532,11 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
     lastColumn = std::min ({ image.getWidth() - 1, lastColumn, columnsTo });
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
+        if (! drawsInto (column))
+            continue;
+        // The rows drawn into: all, or the window of a column drawn again in part.
+        const float windowFrom = someColumns ? (float) windowTop[(size_t) column] : 0.0f;
+        const float windowTo = someColumns ? (float) windowBottom[(size_t) column] + 1.0f : (float) height;
         int top = INT_MAX, bottom = -1;
         for (int s = 0; s < samples; ++s)
         {
@@ -374,8 +546,12 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
                 continue;
             if (spans.size() > 1)
                 mergeSpans (spans);
-            for (const auto& span : spans)
+            for (auto span : spans)
             {
+                span.top = std::max (span.top, windowFrom);
+                span.bottom = std::min (span.bottom, windowTo);
+                if (span.isEmpty())
+                    continue;
                 functionplot::addCoverage (span, weight, coverage.data(), height);
                 top = std::min (top, (int) std::floor (span.top));
                 bottom = std::max (bottom, (int) std::floor (span.bottom));
@@ -477,16 +653,4 @@ void FunctionPlot::fill (const Curve& curve, float baseline, const juce::ColourG
         const float y = b.x != a.x ? a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) : std::min (a.y, b.y);
         out.push_back ({ std::min (y, base), std::max (y, base) });
     });
-}
-
-void FunctionPlot::draw (juce::Graphics& g, const juce::AffineTransform& toDevice) const
-{
-    if (! image.isValid())
-        return;
-    // One image pixel to one device pixel: a plain copy, no resampling.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())
-                                       .followedBy (toDevice.inverted()));
 }

@@ -73,6 +73,11 @@ enum class Joints
 // A curve in device pixels, left to right; a point whose y is not a number lifts the pen.
 using Curve = std::vector<Point>;
 
+// Widens each column's span of `columns` (columns a pixel wide from x `left`) to hold the
+// rows a stroke of `curve` (flat ends) can shade in it: each segment's rectangle and each
+// joint's wedge, to their bounding boxes and a pixel more.
+void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float left, std::vector<Span>& columns);
+
 // The curve as a path: a sub-path for each stretch of the pen down.
 juce::Path pathOf (const Curve& curve);
 
@@ -98,14 +103,18 @@ public:
     // Clears the ink drawn since the last clear.
     void clear();
 
-    // Moves the ink `pixels` columns to the left: what leaves the image is gone, the
-    // columns it uncovers on the right are empty.
-    void scroll (int pixels);
+    // Moves the ink `left` columns to the left and `down` rows down (up when negative):
+    // what leaves the image is gone, what it uncovers is empty.
+    void scroll (int left, int down = 0);
 
     // Clears the ink of the columns first to last (of the image), and keeps the next
-    // strokes and fills to them until allColumns(): to draw a part of the curves again.
+    // strokes and fills to them, and to the columns of earlier calls, until allColumns():
+    // to draw parts of the curves again.
     void redrawColumns (int first, int last);
-    void allColumns() noexcept { columnsFrom = 0; columnsTo = INT_MAX; }
+    // The same for the rows top to bottom of one column: the rest of it keeps its ink, so
+    // the next strokes and fills must draw there what they drew before.
+    void redrawRows (int column, int top, int bottom);
+    void allColumns() noexcept;
 
     // Strokes `curve` `width` wide in `colour`, over what was drawn before, sampling each
     // column at `samples` points.
@@ -116,10 +125,22 @@ public:
     // in the colour that `colours` (a vertical gradient, in device pixels) has at each row.
     void fill (const Curve& curve, float baseline, const juce::ColourGradient& colours);
 
+    // The image keeps its columns in a ring, so that moving the ink sideways costs only
+    // the columns it empties: column c of the area is column physical (c) of the image.
     const juce::Image& getImage() const noexcept { return image; }
+    int physical (int column) const noexcept
+    {
+        const int c = column + firstPhysical;
+        return c < image.getWidth() ? c : c - image.getWidth();
+    }
+    // The pixel of the area's column and row.
+    juce::PixelARGB pixel (int column, int row) const;
 
-    // Draws the image over its pixels of `g`, whose device transform is `toDevice`.
-    void draw (juce::Graphics& g, const juce::AffineTransform& toDevice) const;
+    // The rows of each column whose pixels changed since the last forgetChanges(), in
+    // image rows (top > bottom: none), for a picture built of this image to follow.
+    int changedTop (int column) const noexcept { return changeTop[(size_t) column]; }
+    int changedBottom (int column) const noexcept { return changeBottom[(size_t) column]; }
+    void forgetChanges();
 
 private:
     struct Piece
@@ -139,10 +160,23 @@ private:
     void blendColumn (juce::Image::BitmapData& data, int column, int top, int bottom,
                       const std::vector<juce::PixelARGB>& rowColours);
 
+    bool drawsInto (int column) const noexcept { return ! someColumns || chosen[(size_t) column] != 0; }
+    // Whether any column drawn into lies from x `left` to x `right`.
+    bool drawsBetween (float left, float right);
+    void changed (int column, int top, int bottom) noexcept;
+
     juce::Image image;
     juce::Rectangle<int> area;
-    int columnsFrom = 0, columnsTo = INT_MAX; // the columns drawn into
-    std::vector<int> inkTop, inkBottom; // rows with ink, per column
+    int firstPhysical = 0; // the image column of the area's first column
+    // The columns drawn into: all, or those chosen, which lie from columnsFrom to columnsTo.
+    bool someColumns = false;
+    std::vector<char> chosen;
+    std::vector<int> chosenBefore; // chosen columns left of each column, and in all
+    bool chosenCounted = false;
+    int columnsFrom = 0, columnsTo = INT_MAX;
+    std::vector<int> windowTop, windowBottom; // the rows drawn into, per column chosen
+    std::vector<int> inkTop, inkBottom;       // rows with ink, per column
+    std::vector<int> changeTop, changeBottom; // rows changed, per column
 
     // Scratch, kept between calls.
     std::vector<Piece> pieces;

@@ -4,7 +4,7 @@
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 #include "screens/FunctionPlot.h"
-#include "screens/InkColumns.h"
+#include "screens/ScreenFrame.h"
 #include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +25,20 @@ public:
     ~PitchView() override;
 
     void paint (juce::Graphics& g) override;
+    // A tick: takes the frames that came, and repaints what they moved.
     void timerCallback() override;
+
+    // The parts of a tick: the frames copied and the median followed; then the curves
+    // moved in the picture, returning the area to repaint (all of it when the picture
+    // must be drawn whole at the next paint).
+    void takeFrames();
+    juce::RectangleList<int> advance();
+
+    // The picture the last paint copied, in device pixels from the device's origin, and
+    // its curves drawn whole where the ticks left them (for tests: the two must match).
+    const juce::Image& picture() const noexcept { return frame.getPicture(); }
+    const juce::AffineTransform& pictureTransform() const noexcept { return frame.getTransform(); }
+    void redrawWholeInPlace();
 
     // The colour of double index + 1 (index & 3), shared with the TAKES screen.
     static juce::Colour voiceColour (int index);
@@ -76,46 +89,46 @@ public:
     float medianMidi = 60.0f;
     int voices = 1;
 
-    // What the screen shows, as far as two ticks may differ: the setup it is drawn with,
-    // its axis and where its curves leave ink. A tick with the same setup repaints only
-    // what differs; another setup repaints the whole screen.
+    // What the screen is drawn with, apart from its curves and its axis: another setup
+    // draws the whole screen again.
     struct Shown
     {
         int width = -1, height = -1, frames = -1, voices = -1, mic1 = -1, mic2 = -1;
-        float deviationRange = 0.0f, timingRange = 0.0f, medianMidi = 0.0f;
-        int framesCopied = 0; // lastMonitorCount: the curves are the same while it stays
-        InkColumns pitchInk, deviationInk, timingInk;
+        float deviationRange = 0.0f, timingRange = 0.0f;
     };
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
-    // The curves' ink before and now (when new frames came or the axis moved), the axis
-    // labels and the grid rows that moved.
-    static juce::RectangleList<int> changedArea (const Shown& before, const Shown& now);
-    Shown shown;
+
+    // The median the pitch panel is drawn with: the axis moves by whole device rows, so
+    // that its picture can move with it.
+    float drawnMedian() const noexcept { return medianDrawn; }
 
 private:
-    // What the curves are drawn from: while it stays, their images stay.
-    struct CurvesKey
-    {
-        juce::AffineTransform toDevice;
-        int width = -1, height = -1, frames = -1, voices = -1, framesCopied = 0, writeIndex = -1;
-        float medianMidi = 0.0f, deviationRange = 0.0f, timingRange = 0.0f;
-        bool operator== (const CurvesKey& o) const noexcept;
-    };
-    CurvesKey curvesKeyNow (const juce::AffineTransform& toDevice, int frames) const;
-    void drawCurves (const CurvesKey& key, const Layout& layout);
+    // The whole screen for `setup` at the picture's place: its layers and every curve.
+    void build (const Shown& setup);
+    // The curves after a tick: moved by the frames that came and the rows the axis moved,
+    // with only what that uncovers drawn again; or drawn whole.
+    juce::RectangleList<int> advanceCurves();
+    void drawCurvesWhole (bool keepPlace);
+    void strokeCurves (FunctionPlot& plot, int panel);
+    // The horizontal grid lines of the pitch axis, and the labels of its notes.
+    juce::RectangleList<int> placeAxis (bool labelsToo);
 
-    void paintStrip (juce::Graphics& g, juce::Rectangle<float> panel, const FunctionPlot& curves,
-                     const juce::AffineTransform& toDevice, float range, const char* title, const char* unit);
+    void paintUnder (juce::Graphics& g, bool gridToo);
+    void paintOver (juce::Graphics& g);
+    void paintLive (juce::Graphics& g, const juce::AffineTransform& toDevice);
+    void paintStripUnder (juce::Graphics& g, juce::Rectangle<float> panel, float range, const char* unit);
     void paintLegend (juce::Graphics& g, const Layout& layout);
 
     // The curves of each panel, in device pixels.
     FunctionPlot pitchCurves, deviationCurves, timingCurves;
-    CurvesKey curvesDrawn, stripsDrawn;
-    float stripCarry = 0.5f; // device pixels the strip charts' frames lie right of their place, plus a half
+    ScreenFrame frame { ScreenSurface::cornerRadius };
+    Shown built;
+    int drawnWriteIndex = 0, drawnMonitorCount = 0;
+    float medianDrawn = 60.0f;
+    float carry = 0.5f; // device pixels the frames lie right of their place, plus a half
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
-    CachedLayer backdrop { ScreenSurface::cornerRadius };
     ShowingCheck showing;
     std::vector<float> medianScratch;
 

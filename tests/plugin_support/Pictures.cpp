@@ -142,4 +142,22 @@ std::string hexOf (juce::Colour c)
     return c.toDisplayString (true).toLowerCase().toStdString();
 }
 
+Difference differenceOf (const juce::Image& a, const juce::Image& b, const std::function<bool (int, int)>& counts)
+{
+    Difference d;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            if (p == q || ! counts (x, y))
+                continue;
+            const int most = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()) });
+            if (most > d.most)
+                d = { most, { x, y } };
+        }
+    return d;
+}
+
 } // namespace testplugin

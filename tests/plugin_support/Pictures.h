@@ -67,6 +67,16 @@ juce::Colour nearest (juce::Colour seen, std::initializer_list<juce::Colour> can
 // translucent colour covers a known background.
 juce::Colour over (juce::Colour colour, juce::Colour under);
 
+// The largest difference in a colour channel between the pixels of two images of which
+// `counts` (x, y) says true, and where it is: for a picture kept up to date between
+// frames against the same picture drawn whole.
+struct Difference
+{
+    int most = 0;
+    juce::Point<int> where;
+};
+Difference differenceOf (const juce::Image& a, const juce::Image& b, const std::function<bool (int, int)>& counts);
+
 // Texts for failure messages: "ff14213d".
 std::string hexOf (juce::Colour c);
 

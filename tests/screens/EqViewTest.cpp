@@ -336,62 +336,81 @@ TEST (EqView, PictureWithAVoicePlaying)
     EXPECT_EQ (picture.count ({ middle - 3.0f, geometry.centreY - 2.0f, 6.0f, 4.0f }, isResponse), 0);
 }
 
-// A tick repaints around the spectra where they moved, and between their old and new
-// lines, which the doubles' area fills; a change of the band or the response repaints all.
-TEST (EqView, ATickRepaintsWhereTheSpectraMoved)
+// Between ticks the picture's spectra are drawn again only between their old and new
+// lines. Across ticks that raise the doubles, drop the lead and move both in steps, a
+// tick repaints every pixel it changed, and leaves the picture the spectra drawn whole
+// give; a change of the band or the response draws all of it.
+TEST (EqView, ATickRepaintsWhatMovedAndDrawsWhatAWholeDrawingDraws)
+{
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        EqRig rig;
+        auto& engine = rig.processor.doubler;
+        const auto publish = [&] (float lead, float doubles, int shape)
+        {
+            for (int k = 0; k < EqView::bandCount; ++k)
+            {
+                engine.leadSpectrum[k].store (lead - 0.1f * (float) k + 6.0f * std::sin (0.2f * (float) (k + shape)));
+                engine.doublesSpectrum[k].store (doubles + (float) ((k + shape) % 5) - (k % 37 == 0 ? 30.0f : 0.0f));
+            }
+            engine.spectrumCount.publish (engine.spectrumCount.acquire() + 1);
+        };
+        double now = 0.0;
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            publish (-40.0f, -60.0f, 0);
+            rig.view.refresh (now += 33.3);
+        }
+        EXPECT_EQ (rig.view.advance().getBounds(), rig.view.getLocalBounds()) << "nothing to move before a paint";
+        testplugin::paintPicture (rig.view, "eq-ticks", scale);
+        ASSERT_TRUE (rig.view.picture().isValid());
+        EXPECT_TRUE (rig.view.advance().isEmpty()) << "nothing moved";
+        const auto inverse = rig.view.pictureTransform().inverted();
+
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            SCOPED_TRACE (tick);
+            publish (tick < 15 ? -40.0f - 2.0f * (float) tick : -70.0f, tick < 10 ? -60.0f + 3.0f * (float) tick : -30.0f, tick);
+            rig.view.refresh (now += 33.3);
+            const auto area = rig.view.advance();
+            ASSERT_TRUE (rig.view.picture().isValid()) << "the setup stays";
+            const auto before = rig.view.picture().createCopy();
+            testplugin::paintPicture (rig.view, "eq-ticks", scale);
+            const auto changed = testplugin::differenceOf (before, rig.view.picture(), [&] (int x, int y) {
+                // Pixels wholly outside the area repainted (in units, rounded out).
+                const auto p = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).transformedBy (inverse);
+                return ! area.containsPoint (p.toInt()) && ! area.containsPoint ((p + juce::Point<float> (0.6f, 0.6f)).toInt())
+                    && ! area.containsPoint ((p - juce::Point<float> (0.6f, 0.6f)).toInt());
+            });
+            ASSERT_EQ (changed.most, 0) << "changed outside the repaint at " << changed.where.toString();
+        }
+        const auto geometry = EqView::geometryFor ((float) width, (float) height);
+        // Below the lower of the two lines the area's colour stays: not repainted.
+        publish (-70.0f, -30.0f, 29);
+        rig.view.refresh (now += 33.3);
+        EXPECT_FALSE (rig.view.advance().containsPoint ({ (int) geometry.bandX (60), (int) geometry.bottom - 3 }));
+        testplugin::paintPicture (rig.view, "eq-ticks", scale);
+
+        const auto ticked = rig.view.picture().createCopy();
+        rig.view.redrawWholeInPlace();
+        testplugin::paintPicture (rig.view, "eq-ticks-whole", scale);
+        const auto whole = testplugin::differenceOf (ticked, rig.view.picture(), [] (int, int) { return true; });
+        EXPECT_LE (whole.most, 3) << "at " << whole.where.toString();
+    }
+}
+
+// What the picture is drawn with: another band or response draws it whole.
+TEST (EqView, ABandOrResponseChangeDrawsTheWholeScreen)
 {
     EqRig rig;
-    auto& engine = rig.processor.doubler;
-    const auto publish = [&] (float lead, float doubles)
-    {
-        for (int k = 0; k < EqView::bandCount; ++k)
-        {
-            engine.leadSpectrum[k].store (lead - 0.1f * (float) k);
-            engine.doublesSpectrum[k].store (doubles + (float) (k % 5));
-        }
-        engine.spectrumCount.publish (engine.spectrumCount.acquire() + 1);
-    };
-    double now = 0.0;
-    for (int tick = 0; tick < 40; ++tick)
-    {
-        publish (-40.0f, -60.0f);
-        rig.view.refresh (now += 33.3);
-    }
-    const auto geometry = EqView::geometryFor ((float) width, (float) height);
-    const auto lines = [&]
-    {
-        return std::pair { EqView::spectrumPoints (rig.view.doublesDisplay, geometry),
-                           EqView::spectrumPoints (rig.view.leadDisplay, geometry) };
-    };
-    const auto [doublesBefore, leadBefore] = lines();
     const auto before = rig.view.shownNow();
-    EXPECT_TRUE (EqView::changedArea (before, before).isEmpty());
-
-    // The doubles rise by 24 dB.
-    publish (-40.0f, -36.0f);
-    rig.view.refresh (now += 33.3);
-    const auto after = rig.view.shownNow();
-    ASSERT_TRUE (EqView::sameSetup (before, after));
-    const auto area = EqView::changedArea (before, after);
-    const auto [doublesAfter, leadAfter] = lines();
-    for (int k = 0; k < EqView::bandCount; k += 7)
-    {
-        const auto old = doublesBefore[(size_t) k], raised = doublesAfter[(size_t) k];
-        ASSERT_LT (raised.y, old.y - 10.0f);
-        for (const auto p : { old, raised, (old + raised) / 2.0f, old.translated (0.0f, 2.0f), raised.translated (0.0f, -2.0f) })
-            EXPECT_TRUE (area.containsPoint (p.toInt())) << k << " " << p.toString();
-        EXPECT_TRUE (area.containsPoint (leadAfter[(size_t) k].toInt())) << k;
-    }
-    // Below the lower of the two lines the area's colour stays: not repainted.
-    EXPECT_FALSE (area.containsPoint ({ (int) geometry.bandX (60), (int) geometry.bottom - 3 }));
-
-    // The band moved, or the response changed with the gain: all of it.
     testplugin::setValue (rig.processor, ids::eqgain, 4.0f);
-    EXPECT_FALSE (EqView::sameSetup (after, rig.view.shownNow()));
+    EXPECT_FALSE (EqView::sameSetup (before, rig.view.shownNow()));
     testplugin::setValue (rig.processor, ids::eqgain, 0.0f);
-    EXPECT_TRUE (EqView::sameSetup (after, rig.view.shownNow()));
+    EXPECT_TRUE (EqView::sameSetup (before, rig.view.shownNow()));
     testplugin::setValue (rig.processor, ids::eqlow, 2000.0f);
-    EXPECT_FALSE (EqView::sameSetup (after, rig.view.shownNow()));
+    EXPECT_FALSE (EqView::sameSetup (before, rig.view.shownNow()));
 }
 
 } // namespace

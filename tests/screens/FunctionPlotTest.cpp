@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -275,17 +276,18 @@ TEST (FunctionPlot, FillDownToTheBaseline)
     EXPECT_FLOAT_EQ (coverageAt (up, 20, 9), 0.0f);
 }
 
-// A curve that moves left by whole pixels: the image moved, with only its ends drawn
-// again, holds the pixels of the moved curve drawn whole.
+// A curve that moves left by whole pixels, and up or down by whole rows: the image moved,
+// with only its ends drawn again, holds the pixels of the moved curve drawn whole, and
+// the rows it reports changed hold every pixel that changed.
 TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
 {
     // Sixty frames from `first` on, 1.9 pixels apart, with pen lifts.
-    const auto curveFrom = [] (int first, float carry)
+    const auto curveFrom = [] (int first, float carry, float down)
     {
         functionplot::Curve curve;
         for (int i = first; i < first + 60; ++i)
             curve.push_back ({ 2.0f + 1.9f * (float) (i - first) + carry,
-                               i % 17 == 9 ? lift : 20.0f + 9.0f * std::sin (0.3f * (float) i) });
+                               i % 17 == 9 ? lift : 20.0f + down + 9.0f * std::sin (0.3f * (float) i) });
         return curve;
     };
     const auto strokes = [] (FunctionPlot& plot, const functionplot::Curve& curve)
@@ -293,27 +295,39 @@ TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
         for (const float width : { 4.0f, 1.4f })
             plot.stroke (curve, width, Joints::mitered, juce::Colours::white.withAlpha (0.5f));
     };
-    // Five new frames span 9.5 pixels: moved by 9, half a pixel carried.
-    auto moved = plotOf (130, 40);
-    strokes (moved, curveFrom (0, 0.0f));
-    moved.scroll (9);
-    const auto after = curveFrom (5, 0.5f);
-    moved.redrawColumns ((int) after[54].x - 12, INT_MAX);
-    strokes (moved, after);
-    moved.redrawColumns (INT_MIN, (int) after.front().x + 12);
-    strokes (moved, after);
-    moved.allColumns();
+    for (const int down : { 0, 3, -4 })
+    {
+        SCOPED_TRACE (down);
+        // Five new frames span 9.5 pixels: moved by 9, half a pixel carried.
+        auto moved = plotOf (130, 40);
+        strokes (moved, curveFrom (0, 0.0f, 0.0f));
+        std::vector<juce::uint32> before;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 130; ++x)
+                before.push_back (moved.pixel (x, y).getNativeARGB());
+        moved.forgetChanges();
+        moved.scroll (9, down);
+        const auto after = curveFrom (5, 0.5f, (float) down);
+        moved.redrawColumns ((int) after[54].x - 12, INT_MAX);
+        moved.redrawColumns (INT_MIN, (int) after.front().x + 12);
+        strokes (moved, after);
+        moved.allColumns();
 
-    auto whole = plotOf (130, 40);
-    strokes (whole, after);
+        auto whole = plotOf (130, 40);
+        strokes (whole, after);
 
-    int ink = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 130; ++x)
-        {
-            const auto a = moved.getImage().getPixelAt (x, y), b = whole.getImage().getPixelAt (x, y);
-            ink += b.getAlpha() > 0 ? 1 : 0;
-            ASSERT_NEAR (a.getAlpha(), b.getAlpha(), 1) << x << ", " << y;
-        }
-    EXPECT_GT (ink, 500);
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 130; ++x)
+            {
+                const auto a = juce::Colour (moved.pixel (x, y)), b = juce::Colour (whole.pixel (x, y));
+                ink += b.getAlpha() > 0 ? 1 : 0;
+                ASSERT_NEAR (a.getAlpha(), b.getAlpha(), 1) << x << ", " << y;
+                if (moved.pixel (x, y).getNativeARGB() != before[(size_t) (y * 130 + x)])
+                {
+                    ASSERT_TRUE (moved.changedTop (x) <= y && y <= moved.changedBottom (x)) << x << ", " << y << " changed unreported";
+                }
+            }
+        EXPECT_GT (ink, 500);
+    }
 }

@@ -239,51 +239,76 @@ TEST (PitchView, PictureWithAVoicePlaying)
     EXPECT_GT (picture.count (layout.timing, [] (juce::Colour p) { return near (p, Theme::cuivre, 40); }), 50);
 }
 
-// The strokes of the curves as the screen draws them now: each curve with its widest
-// stroke, the lead's glow and the strip charts' glow.
-using Strokes = std::vector<std::pair<juce::Path, juce::PathStrokeType>>;
-
-Strokes strokesOf (const PitchView& view)
-{
-    const auto layout = PitchView::layoutFor ((float) width, (float) height);
-    const int frames = PitchView::visibleFrames (48000.0, 256);
-    const juce::PathStrokeType glow (7.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType strip (4.0f);
-    Strokes strokes { { PitchView::pitchCurve (view.leadHistory, view.writeIndex, frames, layout, view.medianMidi), glow } };
-    for (int d = 0; d < view.voices; ++d)
-    {
-        strokes.push_back ({ PitchView::stripCurve (view.centsHistory[d], view.doubleHzHistory[d], view.writeIndex, frames,
-                                                    layout, layout.deviation, 40.0f), strip });
-        strokes.push_back ({ PitchView::stripCurve (view.timingHistory[d], nullptr, view.writeIndex, frames, layout,
-                                                    layout.timing, 40.0f), strip });
-    }
-    return strokes;
-}
-
-// Every point of the outline the framework strokes lies in `area`.
-void expectInside (const juce::RectangleList<int>& area, const Strokes& strokes, const char* when)
-{
-    int points = 0;
-    for (const auto& [curve, type] : strokes)
-    {
-        juce::Path outline;
-        type.createStrokedPath (outline, curve);
-        for (juce::PathFlatteningIterator it (outline); it.next(); ++points)
-        {
-            const juce::Point<float> p (it.x2, it.y2);
-            if (! area.containsPoint (p.toInt()))
-            {
-                ADD_FAILURE() << when << ": " << p.toString() << " is not repainted";
-                return;
-            }
-        }
-    }
-    EXPECT_GT (points, 1000) << when;
-}
 } // namespace
 
-// A tick repaints where the curves were and where they are, the axis when it moved, and
-// the whole screen when what it is drawn with changed.
+// Between ticks the picture's curves move rather than being drawn again. Across ticks
+// that scroll them, move the axis by whole rows, carry the frames off the top of the
+// panel and back, and leave gaps, a tick repaints every pixel it changed, and the picture
+// it leaves is the one the curves drawn whole at the same place give.
+TEST (PitchView, ATickRepaintsWhatMovedAndDrawsWhatAWholeDrawingDraws)
+{
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        VireluneProcessor processor;
+        PitchView view (processor);
+        view.setSize (width, height);
+        // A line that climbs a fifth over a second and falls back, off the panel above for
+        // a while, with unvoiced gaps; doubles beside it, their strips moving.
+        const auto sing = [&] (int first, int count)
+        {
+            writeFrames (processor.doubler, first, count, [] (auto& frame, int n) {
+                const float climb = (float) (n % 300) / 300.0f;
+                const float hz = 220.0f * std::pow (1.5f, climb) * (n % 90 < 8 ? 0.0f : 1.0f) * (n % 400 < 30 ? 9.0f : 1.0f);
+                frame.leadHz.store (hz);
+                for (int d = 0; d < 2; ++d)
+                {
+                    frame.doubleHz[d].store (hz * (d == 0 ? 1.01f : 0.99f));
+                    frame.pitchCents[d].store (12.0f * std::sin (0.05f * (float) n + (float) d));
+                    frame.timingMs[d].store (d == 0 ? 10.0f + (float) (n % 13) : -12.0f);
+                }
+            });
+        };
+        int frames = 0;
+        sing (frames, 700);
+        frames += 700;
+        view.takeFrames();
+        testplugin::paintPicture (view, "scope-ticks", scale);
+        ASSERT_TRUE (view.picture().isValid());
+        const auto inverse = view.pictureTransform().inverted();
+
+        int shifts = 0;
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            SCOPED_TRACE (tick);
+            const int count = tick % 3 == 0 ? 7 : 6;
+            sing (frames, count);
+            frames += count;
+            const float medianBefore = view.drawnMedian();
+            view.takeFrames();
+            const auto area = view.advance();
+            shifts += view.drawnMedian() != medianBefore ? 1 : 0;
+            const auto before = view.picture().createCopy();
+            testplugin::paintPicture (view, "scope-ticks", scale);
+            const auto changed = testplugin::differenceOf (before, view.picture(), [&] (int x, int y) {
+                // Pixels wholly outside the area repainted (in units, rounded out).
+                const auto p = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).transformedBy (inverse);
+                return ! area.containsPoint (p.toInt()) && ! area.containsPoint ((p + juce::Point<float> (0.6f, 0.6f)).toInt())
+                    && ! area.containsPoint ((p - juce::Point<float> (0.6f, 0.6f)).toInt());
+            });
+            ASSERT_EQ (changed.most, 0) << "changed outside the repaint at " << changed.where.toString();
+        }
+        EXPECT_GT (shifts, 5) << "the axis moved";
+
+        const auto ticked = view.picture().createCopy();
+        view.redrawWholeInPlace();
+        testplugin::paintPicture (view, "scope-ticks-whole", scale);
+        const auto whole = testplugin::differenceOf (ticked, view.picture(), [] (int, int) { return true; });
+        EXPECT_LE (whole.most, 3) << "at " << whole.where.toString();
+    }
+}
+
+// What a tick leaves alone, and what makes it draw the whole screen.
 TEST (PitchView, ATickRepaintsWhatMoved)
 {
     VireluneProcessor processor;
@@ -302,21 +327,17 @@ TEST (PitchView, ATickRepaintsWhatMoved)
         });
     };
     sing (0, 700, 220.0f);
-    view.timerCallback();
-    const auto before = view.shownNow();
-    const auto strokesBefore = strokesOf (view);
-    EXPECT_TRUE (PitchView::changedArea (before, before).isEmpty());
+    view.takeFrames();
+    EXPECT_EQ (view.advance().getBounds(), view.getLocalBounds()) << "nothing to move before a paint";
+    testplugin::paintPicture (view, "scope-tick", 1.0f);
+    EXPECT_TRUE (view.advance().isEmpty()) << "no frame came";
+    const auto now = view.shownNow();
 
     // A tick's worth of frames a fifth higher: the curves scroll and the axis follows.
     sing (700, 6, 330.0f);
-    view.timerCallback();
-    const auto now = view.shownNow();
-    ASSERT_TRUE (PitchView::sameSetup (before, now));
-    ASSERT_NE (before.medianMidi, now.medianMidi);
-    const auto area = PitchView::changedArea (before, now);
-    expectInside (area, strokesBefore, "before");
-    expectInside (area, strokesOf (view), "now");
-    EXPECT_TRUE (area.containsRectangle ({ 0, 0, 46, height })); // the axis labels
+    view.takeFrames();
+    const auto area = view.advance();
+    EXPECT_TRUE (area.containsRectangle ({ 0, 30, 40, 60 })); // the axis labels
     // Between the pitch panel and the strip charts, far from every curve: left alone.
     EXPECT_FALSE (area.containsPoint ({ 1200, 134 }));
 

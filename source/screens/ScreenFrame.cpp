@@ -1,0 +1,325 @@
+#include <cstdio>
+#include "screens/ScreenFrame.h"
+
+#include "editor/CachedLayer.h"
+#include "engine/VectorClones.h"
+#include "screens/FunctionPlot.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// The band drawn live: past the deepest point of the rounded corners and three device
+// pixels more (as CachedLayer's).
+int bandWidth (float cornerRadius, float scale) noexcept
+{
+    return (int) std::ceil (cornerRadius * (1.0f - juce::MathConstants<float>::sqrt2 / 2.0f) + 3.0f / scale);
+}
+
+// A picture larger than this is not worth keeping.
+constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
+
+// More areas than this waiting for a paint: the whole picture is composed instead.
+constexpr size_t mostPending = 512;
+
+// `src` (premultiplied) over each of `count` pixels of `dst`, in the framework's own
+// arithmetic (PixelARGB::blend), without a branch, so that the compiler can take several
+// pixels at once.
+VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    auto* d = reinterpret_cast<juce::uint32*> (dst);
+    const auto* s = reinterpret_cast<const juce::uint32*> (src);
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::uint32 source = s[i], target = d[i];
+        const juce::uint32 keep = 256u - (source >> 24);
+        juce::uint32 rb = (source & 0x00ff00ffu) + (((target & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
+        juce::uint32 ag = ((source >> 8) & 0x00ff00ffu) + ((((target >> 8) & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
+        // Saturate each channel, as the framework's clamp does.
+        rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00ff00ffu;
+        ag = (ag | (0x01000100u - ((ag >> 8) & 0x00010001u))) & 0x00ff00ffu;
+        d[i] = rb | (ag << 8);
+    }
+}
+} // namespace
+
+struct Tally { long composed = 0, repainted = 0, ticks = 0; ~Tally() { if (ticks) fprintf (stderr, "TALLY composed %ld repainted %ld per tick\n", composed / ticks, repainted / ticks); } };
+Tally tally;
+void tallyRepaint (long px) { tally.repainted += px; ++tally.ticks; }
+bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
+{
+    auto& context = g.getInternalContext();
+    const float s = context.getPhysicalPixelScaleFactor();
+    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f))
+        return false;
+    const int band = bandWidth (corner, s);
+    if (owner.getWidth() <= 2 * band || owner.getHeight() <= 2 * band)
+        return false;
+    return CachedLayer::deviceTransform (owner, s, toDevice);
+}
+
+float ScreenFrame::getScale() const noexcept
+{
+    return std::sqrt (std::abs (transform.getDeterminant()));
+}
+
+bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
+{
+    if (picture.isValid() && toDevice == transform && w == width && h == height)
+        return false;
+    transform = toDevice;
+    width = w;
+    height = h;
+    area = juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h).transformedBy (toDevice).getSmallestIntegerContainer();
+    pending.clear();
+    lines.clear();
+    linesFrom = 0;
+    linesTo = -1;
+    if (area.isEmpty() || area.getX() < 0 || area.getY() < 0 || (double) area.getRight() * area.getBottom() > largestPixels)
+    {
+        under = over = picture = {};
+        return true;
+    }
+    // The images span the device from its origin, so that every coordinate is drawn where
+    // the window's own drawing puts it.
+    const auto make = [this] { return juce::Image (juce::Image::ARGB, area.getRight(), area.getBottom(), true, juce::SoftwareImageType()); };
+    under = make();
+    over = make();
+    picture = make();
+    invalidateAll();
+    return true;
+}
+
+void ScreenFrame::render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea)
+{
+    deviceArea = deviceArea.getIntersection (area);
+    if (! target.isValid() || deviceArea.isEmpty())
+        return;
+    target.clear (deviceArea);
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (deviceArea);
+        g.addTransform (transform);
+        draw (g);
+    }
+    invalidate (deviceArea);
+}
+
+void ScreenFrame::renderUnder (const Draw& draw)
+{
+    render (under, draw, area);
+}
+
+void ScreenFrame::renderUnder (const Draw& draw, juce::Rectangle<int> deviceArea)
+{
+    render (under, draw, deviceArea);
+}
+
+void ScreenFrame::renderOver (const Draw& draw)
+{
+    render (over, draw, area);
+}
+
+void ScreenFrame::renderOver (const Draw& draw, juce::Rectangle<int> deviceArea)
+{
+    render (over, draw, deviceArea);
+}
+
+void ScreenFrame::addLayer (const FunctionPlot& plot)
+{
+    layers.push_back (&plot);
+}
+
+juce::RectangleList<int> ScreenFrame::setLines (int firstColumn, int lastColumn, const std::vector<juce::PixelARGB>& rowColours)
+{
+    juce::RectangleList<int> repaints;
+    const int rows = picture.getHeight();
+    if (rows <= 0)
+        return repaints;
+    lines.resize ((size_t) rows, juce::PixelARGB (0, 0, 0, 0));
+    const bool sameColumns = firstColumn == linesFrom && lastColumn == linesTo;
+    const int from = std::min (firstColumn, linesFrom), to = std::max (lastColumn, linesTo);
+    // Rows whose line changed, in runs: each run is composed and repainted as one.
+    int runStart = -1;
+    const auto endRun = [&] (int end)
+    {
+        if (runStart < 0)
+            return;
+        const juce::Rectangle<int> run (from, runStart, to - from + 1, end - runStart);
+        invalidate (run);
+        repaints.add (fromDevice (run));
+        runStart = -1;
+    };
+    for (int row = 0; row < rows; ++row)
+    {
+        const auto now = row < (int) rowColours.size() ? rowColours[(size_t) row] : juce::PixelARGB (0, 0, 0, 0);
+        const auto before = lines[(size_t) row];
+        const bool differs = now.getNativeARGB() != before.getNativeARGB()
+                          || (! sameColumns && (now.getAlpha() != 0 || before.getAlpha() != 0));
+        lines[(size_t) row] = now;
+        if (differs && runStart < 0)
+            runStart = row;
+        else if (! differs)
+            endRun (row);
+    }
+    endRun (rows);
+    linesFrom = firstColumn;
+    linesTo = lastColumn;
+    return repaints;
+}
+
+void ScreenFrame::invalidate (juce::Rectangle<int> deviceArea)
+{
+    deviceArea = deviceArea.getIntersection (area);
+    if (deviceArea.isEmpty())
+        return;
+    if (pending.size() >= mostPending)
+    {
+        invalidateAll();
+        return;
+    }
+    pending.push_back (deviceArea);
+}
+
+void ScreenFrame::invalidateAll()
+{
+    pending.clear();
+    if (! area.isEmpty())
+        pending.push_back (area);
+}
+
+juce::Rectangle<int> ScreenFrame::toDevice (juce::Rectangle<float> r) const
+{
+    return r.transformedBy (transform).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> ScreenFrame::fromDevice (juce::Rectangle<int> r) const
+{
+    return r.toFloat().transformedBy (transform.inverted()).getSmallestIntegerContainer();
+}
+
+juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int groups)
+{
+    juce::RectangleList<int> repaints;
+    sliceWidth = std::max (1, sliceWidth);
+    groups = std::max (1, groups);
+    for (const auto* constLayer : layers)
+    {
+        auto& layer = const_cast<FunctionPlot&> (*constLayer);
+        const auto layerArea = layer.getArea();
+        const int columns = layer.getImage().isValid() ? layerArea.getWidth() : 0;
+        std::vector<juce::Rectangle<int>> bounds ((size_t) groups);
+        for (int first = 0; first < columns; first += sliceWidth)
+        {
+            const int last = std::min (columns, first + sliceWidth) - 1;
+            int top = INT_MAX, bottom = -1;
+            for (int c = first; c <= last; ++c)
+            {
+                top = std::min (top, layer.changedTop (c));
+                bottom = std::max (bottom, layer.changedBottom (c));
+            }
+            if (top > bottom)
+                continue;
+            const juce::Rectangle<int> slice (layerArea.getX() + first, layerArea.getY() + top, last - first + 1, bottom - top + 1);
+            invalidate (slice);
+            auto& group = bounds[(size_t) (first * groups / columns)];
+            group = group.isEmpty() ? slice : group.getUnion (slice);
+        }
+        layer.forgetChanges();
+        for (const auto& group : bounds)
+            if (! group.isEmpty())
+                repaints.addWithoutMerging (fromDevice (group));
+    }
+    { long px = 0; for (auto& q : repaints) px += (long) q.getWidth() * q.getHeight(); tallyRepaint (px); }
+    return repaints;
+}
+
+void ScreenFrame::compose()
+{
+    if (! picture.isValid())
+    {
+        pending.clear();
+        return;
+    }
+    for (const auto& r : pending)
+        composeArea (r);
+    pending.clear();
+}
+
+long composedPixels = 0;
+void ScreenFrame::composeArea (juce::Rectangle<int> r)
+{
+    r = r.getIntersection (area);
+    tally.composed += (long) r.getWidth() * r.getHeight();
+    composedPixels += (long) r.getWidth() * r.getHeight();
+    if (r.isEmpty())
+        return;
+    const juce::Image::BitmapData out (picture, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData bottom (under, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData top (over, juce::Image::BitmapData::readOnly);
+    const auto pixelAt = [] (const juce::Image::BitmapData& d, int x, int y) { return d.getPixelPointer (x, y); };
+
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        std::memcpy (pixelAt (out, r.getX(), y), pixelAt (bottom, r.getX(), y), (size_t) r.getWidth() * sizeof (juce::PixelARGB));
+
+    const int lineFrom = std::max (r.getX(), linesFrom), lineTo = std::min (r.getRight() - 1, linesTo);
+    for (int y = r.getY(); y < r.getBottom() && lineFrom <= lineTo && y < (int) lines.size(); ++y)
+    {
+        const auto colour = lines[(size_t) y];
+        if (colour.getAlpha() == 0)
+            continue;
+        auto* p = reinterpret_cast<juce::PixelARGB*> (pixelAt (out, lineFrom, y));
+        for (int x = lineFrom; x <= lineTo; ++x, ++p)
+            p->blend (colour);
+    }
+
+    for (const auto* layer : layers)
+    {
+        const auto& image = layer->getImage();
+        const auto part = r.getIntersection (layer->getArea());
+        if (! image.isValid() || part.isEmpty())
+            continue;
+        const juce::Image::BitmapData ink (image, juce::Image::BitmapData::readOnly);
+        const auto origin = layer->getArea().getPosition();
+        // The layer's columns lie in a ring: the part may wrap round its image's edge.
+        const int first = layer->physical (part.getX() - origin.x);
+        const int before = std::min (part.getWidth(), image.getWidth() - first);
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            blendRow (pixelAt (out, part.getX(), y), pixelAt (ink, first, y - origin.y), before);
+            if (before < part.getWidth())
+                blendRow (pixelAt (out, part.getX() + before, y), pixelAt (ink, 0, y - origin.y), part.getWidth() - before);
+        }
+    }
+
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        blendRow (pixelAt (out, r.getX(), y), pixelAt (top, r.getX(), y), r.getWidth());
+}
+
+void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)
+{
+    compose();
+    const int band = bandWidth (corner, getScale());
+    const juce::Rectangle<int> inside (band, band, owner.getWidth() - 2 * band, owner.getHeight() - 2 * band);
+
+    // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
+    // and the inside overlap by a pixel, never leave one out, and the copy wins.
+    if (! inside.contains (g.getClipBounds()))
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        juce::RectangleList<int> outline (owner.getLocalBounds());
+        outline.subtract (inside);
+        if (g.reduceClipRegion (outline))
+            drawLive (g);
+    }
+
+    // One picture pixel to one device pixel: a plain copy, no resampling.
+    const juce::Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion (inside))
+        return;
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (picture, transform.inverted());
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+class FunctionPlot;
+
+// A screen's whole picture in device pixels, kept between paints and put together here
+// where it changed: the layers under the moving curves and the layers over them, drawn
+// by the framework when what they show changes, and between them the curves' own
+// images (FunctionPlot). A paint then copies the picture: a screen that moves a few
+// curves on every tick costs the blend of the pixels they touched, not a pass of the
+// framework's renderer over every layer of the area repainted.
+//
+// As with CachedLayer, the picture is made with the transform the framework paints the
+// screen with, and the thin band along the rounded outline, whose pixels depend on what
+// lies under the screen, is drawn live. Only the framework's software renderer paints
+// device pixels a picture can match: elsewhere the owner draws live.
+class ScreenFrame
+{
+public:
+    using Draw = std::function<void (juce::Graphics&)>;
+
+    // `cornerRadius`: of the rounded outline the screen fills, in component units.
+    explicit ScreenFrame (float cornerRadius) noexcept : corner (cornerRadius) {}
+
+    // The transform from `owner`'s coordinates to the device pixels `g` paints, as
+    // CachedLayer finds it; false when `g` is not a context the picture can be copied to.
+    bool placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const;
+
+    // Sizes the picture for the screen at `toDevice`, `width` x `height` units. True when
+    // that differs from the picture's place (or there was none): the layers must be
+    // rendered again and the curves drawn whole.
+    bool place (const juce::AffineTransform& toDevice, int width, int height);
+    bool isPlaced() const noexcept { return picture.isValid(); }
+    const juce::AffineTransform& getTransform() const noexcept { return transform; }
+    float getScale() const noexcept;
+
+    // Forgets the place: the next paint renders all again.
+    void unplace() noexcept { picture = {}; }
+
+    // Renders what `draw` draws (in the screen's coordinates) as the bottom layer, opaque,
+    // or as the top layer, over the curves. With an area (device pixels) only that part is
+    // rendered again; the part is then composed at the next paint.
+    void renderUnder (const Draw& draw);
+    void renderUnder (const Draw& draw, juce::Rectangle<int> deviceArea);
+    void renderOver (const Draw& draw);
+    void renderOver (const Draw& draw, juce::Rectangle<int> deviceArea);
+
+    // Adds an image of device pixels (premultiplied, drawn one to one at its area's
+    // origin) to the layers between under and over, in the order added.
+    void addLayer (const FunctionPlot& plot);
+    void clearLayers() { layers.clear(); }
+
+    // Horizontal lines over the bottom layer, under the curves: a colour for each device
+    // row (premultiplied, transparent where no line runs) across the columns first to
+    // last. Returns the screen's area (its units) where that changed what it shows.
+    juce::RectangleList<int> setLines (int firstColumn, int lastColumn, const std::vector<juce::PixelARGB>& rowColours);
+
+    // Device pixels to compose again at the next paint.
+    void invalidate (juce::Rectangle<int> deviceArea);
+    void invalidateAll();
+
+    // Takes the rows each layer changed (FunctionPlot::changedTop ...) as areas to compose,
+    // in slices `sliceWidth` device pixels wide, and returns the screen's area (in its
+    // own units, rounded out) that shows them, as at most `groups` rectangles: few large
+    // rectangles cost the framework less to repaint than many small ones.
+    juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int groups = 6);
+
+    // The device pixels of the screen's area `r` (its units), rounded out.
+    juce::Rectangle<int> toDevice (juce::Rectangle<float> r) const;
+    // The screen's units that cover the device pixels `r`, rounded out.
+    juce::Rectangle<int> fromDevice (juce::Rectangle<int> r) const;
+
+    // Composes what was invalidated, then copies the picture into `g`; `drawLive` draws
+    // the band along the outline (the under and over layers there), when `g` reaches it.
+    void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
+
+    // The composed picture, for tests.
+    const juce::Image& getPicture() const noexcept { return picture; }
+
+private:
+    void compose();
+    void composeArea (juce::Rectangle<int> area);
+    void render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea);
+
+    float corner;
+    juce::AffineTransform transform;
+    int width = 0, height = 0;
+    juce::Rectangle<int> area; // the screen's device pixels
+    juce::Image under, over, picture;
+    std::vector<const FunctionPlot*> layers;
+    int linesFrom = 0, linesTo = -1;
+    std::vector<juce::PixelARGB> lines;
+    std::vector<juce::Rectangle<int>> pending;
+};
