@@ -5,7 +5,6 @@
 #include "engine/mic/Models.h"
 #include "processor/ParameterIds.h"
 #include "screens/InkColumns.h"
-#include "screens/PartialRepaint.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
@@ -31,15 +30,6 @@ constexpr float leadWidth = 2.2f;
 constexpr float leadGlowWidth = 3.5f * leadWidth;
 constexpr float stripWidth = 1.4f;
 constexpr float stripGlowWidth = 4.0f;
-
-// Slices of the plot in which the curves' ink is followed between ticks: narrow enough
-// that a tick repaints little more than the curves' own band.
-constexpr float inkSliceWidth = 32.0f;
-
-int inkSlicesFor (float plotWidth) noexcept
-{
-    return std::max (1, (int) std::ceil (plotWidth / inkSliceWidth));
-}
 
 // How far around its panel a stroke of a curve reaches: the lead's glow, or a strip's
 // glow at a mitered turn (the tip up to three widths past the side).
@@ -94,6 +84,9 @@ PitchView::PitchView (VireluneProcessor& p)
     lastMonitorCount = processor.doubler.monitorCount.acquire();
     medianScratch.reserve (ringSize);
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
+    frame.addLayer (pitchCurves);
+    frame.addLayer (deviationCurves);
+    frame.addLayer (timingCurves);
     startTimerHz (30);
 }
 
@@ -222,6 +215,20 @@ juce::Path PitchView::stripCurve (const float* ring, const float* gateHz, int ne
 
 void PitchView::timerCallback()
 {
+    takeFrames();
+    // Hidden, the screen keeps its history but draws nothing, and is drawn whole when
+    // shown again.
+    if (! showing (*this))
+    {
+        frame.unplace();
+        return;
+    }
+    for (const auto& area : advance())
+        repaint (area);
+}
+
+void PitchView::takeFrames()
+{
     auto& engine = processor.doubler;
 
     const auto count = (std::uint32_t) engine.monitorCount.acquire();
@@ -231,13 +238,13 @@ void PitchView::timerCallback()
 
     for (auto index = start; index != count; ++index)
     {
-        const auto& frame = engine.monitor[index & (std::uint32_t) ringMask];
-        leadHistory[writeIndex] = frame.leadHz.load();
+        const auto& monitored = engine.monitor[index & (std::uint32_t) ringMask];
+        leadHistory[writeIndex] = monitored.leadHz.load();
         for (int d = 0; d < 2; ++d)
         {
-            doubleHzHistory[d][writeIndex] = frame.doubleHz[d].load();
-            centsHistory[d][writeIndex] = frame.pitchCents[d].load();
-            timingHistory[d][writeIndex] = frame.timingMs[d].load();
+            doubleHzHistory[d][writeIndex] = monitored.doubleHz[d].load();
+            centsHistory[d][writeIndex] = monitored.pitchCents[d].load();
+            timingHistory[d][writeIndex] = monitored.timingMs[d].load();
         }
         writeIndex = (writeIndex + 1) & ringMask;
     }
@@ -259,9 +266,6 @@ void PitchView::timerCallback()
         std::nth_element (medianScratch.begin(), middle, medianScratch.end());
         medianMidi += 0.08f * (*middle - medianMidi);
     }
-
-    // Hidden, the screen keeps its history but draws nothing.
-    repaintWhatChanged (*this, showing (*this));
 }
 
 PitchView::Shown PitchView::shownNow() const
@@ -276,24 +280,6 @@ PitchView::Shown PitchView::shownNow() const
     s.mic2 = mic2.index (0, virelune::mic::modelCount - 1);
     s.deviationRange = stripRange (pitchDepth.load());
     s.timingRange = stripRange (timingDepth.load());
-    s.medianMidi = medianMidi;
-    s.framesCopied = lastMonitorCount;
-
-    const auto layout = layoutFor ((float) s.width, (float) s.height);
-    const int slices = inkSlicesFor (layout.plotWidth);
-    s.pitchInk = InkColumns (plotLeft, layout.right, slices);
-    s.deviationInk = InkColumns (plotLeft, layout.right, slices);
-    s.timingInk = InkColumns (plotLeft, layout.right, slices);
-    for (int d = 0; d < voices; ++d)
-    {
-        s.pitchInk.addStroke (pitchPoints (doubleHzHistory[d], writeIndex, s.frames, layout, medianMidi), doubleWidth, false);
-        s.deviationInk.addStroke (stripPoints (centsHistory[d], doubleHzHistory[d], writeIndex, s.frames, layout,
-                                               layout.deviation, s.deviationRange),
-                                  stripGlowWidth, true);
-        s.timingInk.addStroke (stripPoints (timingHistory[d], nullptr, writeIndex, s.frames, layout, layout.timing, s.timingRange),
-                               stripGlowWidth, true);
-    }
-    s.pitchInk.addStroke (pitchPoints (leadHistory, writeIndex, s.frames, layout, medianMidi), leadGlowWidth, false);
     return s;
 }
 
@@ -303,70 +289,317 @@ bool PitchView::sameSetup (const Shown& a, const Shown& b) noexcept
         && a.mic1 == b.mic1 && a.mic2 == b.mic2 && a.deviationRange == b.deviationRange && a.timingRange == b.timingRange;
 }
 
-juce::RectangleList<int> PitchView::changedArea (const Shown& before, const Shown& now)
+juce::RectangleList<int> PitchView::advance()
 {
-    // A pixel's worth of the edges' smoothing, at the smallest scale of the window.
-    constexpr float smoothing = 1.5f;
-    // Rectangles that may overlap: the window joins them into its own area to repaint.
-    juce::RectangleList<int> area;
-    const auto addAll = [&area] (const juce::RectangleList<int>& more)
+    if (! frame.isPlaced() || ! sameSetup (built, shownNow()))
     {
-        for (const auto& r : more)
-            area.addWithoutMerging (r);
+        frame.unplace();
+        return juce::RectangleList<int> (getLocalBounds());
+    }
+    return advanceCurves();
+}
+
+// ---- the curves ----
+
+// The curves of one panel into its image, in the columns it draws into: the doubles'
+// pitch under the lead (double 2 under double 1) and the lead over its glow; in each strip
+// chart each double over its glow. The frames lie `carry` less a half right of their place.
+void PitchView::strokeCurves (FunctionPlot& plot, int panel)
+{
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    const auto t = frame.getTransform().followedBy (juce::AffineTransform::translation (carry - 0.5f, 0.0f));
+    const float scale = frame.getScale();
+    const int frames = built.frames;
+    using Joints = FunctionPlot::Joints;
+    if (panel == 0)
+    {
+        for (int d = voices - 1; d >= 0; --d)
+            plot.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn), t),
+                         doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
+        const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, frames, layout, medianDrawn), t);
+        plot.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
+                     functionplot::glowSamplesPerPixel);
+        plot.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
+        return;
+    }
+    const bool deviation = panel == 1;
+    for (int d = 0; d < voices; ++d)
+    {
+        const auto curve = toDevice (deviation ? stripPoints (centsHistory[d], doubleHzHistory[d], writeIndex, frames, layout,
+                                                              layout.deviation, built.deviationRange)
+                                               : stripPoints (timingHistory[d], nullptr, writeIndex, frames, layout,
+                                                              layout.timing, built.timingRange),
+                                     t);
+        plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
+                     functionplot::glowSamplesPerPixel);
+        plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
+    }
+}
+
+void PitchView::drawCurvesWhole (bool keepPlace)
+{
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    const auto& t = frame.getTransform();
+    const auto areaOf = [&t] (juce::Rectangle<float> panel, float margin)
+    {
+        return panel.expanded (margin).transformedBy (t).getSmallestIntegerContainer();
     };
-    const bool axisMoved = now.medianMidi != before.medianMidi;
-    if (axisMoved || now.framesCopied != before.framesCopied)
+    if (! keepPlace)
     {
-        addAll (now.pitchInk.changedSince (before.pitchInk, smoothing));
-        addAll (now.deviationInk.changedSince (before.deviationInk, smoothing));
-        addAll (now.timingInk.changedSince (before.timingInk, smoothing));
+        carry = 0.5f;
+        medianDrawn = medianMidi;
+    }
+    drawnWriteIndex = writeIndex;
+    drawnMonitorCount = lastMonitorCount;
+    pitchCurves.setArea (areaOf (layout.pitch, pitchInkMargin));
+    deviationCurves.setArea (areaOf (layout.deviation, stripInkMargin));
+    timingCurves.setArea (areaOf (layout.timing, stripInkMargin));
+    strokeCurves (pitchCurves, 0);
+    strokeCurves (deviationCurves, 1);
+    strokeCurves (timingCurves, 2);
+}
+
+// Between ticks the curves only move: left by the frames that came, and up or down as
+// the axis follows the median. Their images move by whole device pixels (the fraction of
+// a frame's step carried to the next tick, the axis drawn at a median that moves by whole
+// rows), and what is drawn again is what that uncovers: the newest frames, the oldest,
+// and the stretches of the pitch curves that crossed the panel's edge.
+juce::RectangleList<int> PitchView::advanceCurves()
+{
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    const float scale = frame.getScale();
+    const int frames = built.frames;
+    const int advanced = (writeIndex - drawnWriteIndex) & ringMask;
+    const auto framesCame = (std::uint32_t) lastMonitorCount - (std::uint32_t) drawnMonitorCount;
+    const float rowsPerSemitone = layout.pitch.getHeight() * scale / semitonesShown;
+    const float rowsOff = (medianMidi - medianDrawn) * rowsPerSemitone;
+    const int shift = std::isfinite (rowsOff) && std::abs (rowsOff) < 1.0e6f ? (int) std::lround (rowsOff) : INT_MAX;
+    if (advanced == 0 && framesCame == 0 && shift == 0)
+        return {};
+
+    juce::RectangleList<int> repaints;
+    const float medianBefore = medianDrawn;
+    const bool moves = advanced < frames / 2 && framesCame < (std::uint32_t) frames
+                    && std::abs (shift) < (int) (0.25f * layout.pitch.getHeight() * scale);
+    if (! moves)
+    {
+        drawCurvesWhole (false);
+        repaints = placeAxis (medianBefore);
+    }
+    else
+    {
+        const float step = layout.plotWidth / (float) std::max (1, frames) * scale; // device pixels a frame
+        carry += (float) advanced * step;
+        const int moved = (int) std::floor (carry);
+        carry -= (float) moved;
+        if (shift != 0)
+            medianDrawn += (float) shift / rowsPerSemitone;
+        const auto t = frame.getTransform().followedBy (juce::AffineTransform::translation (carry - 0.5f, 0.0f));
+
+        const auto columnOf = [&] (const FunctionPlot& plot, int n)
+        {
+            return juce::Point<float> (frameX (layout, n, frames), 0.0f).transformedBy (t).x - (float) plot.getArea().getX();
+        };
+        const auto moveAndOpen = [&] (FunctionPlot& plot, int down, float margin)
+        {
+            plot.scroll (moved, down);
+            const float reach = margin * scale + 2.0f;
+            plot.redrawColumns ((int) std::floor (columnOf (plot, advanced) - reach), INT_MAX);
+            plot.redrawColumns (INT_MIN, (int) std::ceil (columnOf (plot, frames) + reach));
+        };
+        moveAndOpen (pitchCurves, shift, pitchInkMargin);
+        moveAndOpen (deviationCurves, 0, stripInkMargin);
+        moveAndOpen (timingCurves, 0, stripInkMargin);
+
+        if (shift != 0)
+        {
+            // A frame that came onto the panel or left it changes the stretches beside it.
+            const float reach = pitchInkMargin * scale + 2.0f;
+            const auto inside = [&] (float hz, float median)
+            {
+                if (! (hz >= unvoicedBelowHz))
+                    return false;
+                const float y = pitchY (midiOf (hz), median, layout.pitch);
+                return y >= layout.pitch.getY() && y <= layout.pitch.getBottom();
+            };
+            for (int n = 0; n <= frames; ++n)
+            {
+                const int slot = (writeIndex - 1 - n) & ringMask;
+                bool crossed = inside (leadHistory[slot], medianBefore) != inside (leadHistory[slot], medianDrawn);
+                for (int d = 0; d < voices; ++d)
+                    crossed = crossed || inside (doubleHzHistory[d][slot], medianBefore) != inside (doubleHzHistory[d][slot], medianDrawn);
+                if (crossed)
+                    pitchCurves.redrawColumns ((int) std::floor (columnOf (pitchCurves, n + 1) - reach),
+                                               (int) std::ceil (columnOf (pitchCurves, n - 1) + reach));
+            }
+        }
+
+        strokeCurves (pitchCurves, 0);
+        strokeCurves (deviationCurves, 1);
+        strokeCurves (timingCurves, 2);
+        for (auto* plot : { &pitchCurves, &deviationCurves, &timingCurves })
+            plot->allColumns();
+        drawnWriteIndex = writeIndex;
+        drawnMonitorCount = lastMonitorCount;
+        if (shift != 0)
+            repaints = placeAxis (medianBefore);
     }
 
-    if (axisMoved)
-    {
-        // The axis moved: its labels, left of the plot, and the grid lines that moved to
-        // another row, from the one they left.
-        const auto layout = layoutFor ((float) now.width, (float) now.height);
-        area.addWithoutMerging ({ 0, 0, (int) plotLeft, now.height });
-        const auto rowsOf = [&] (float median)
+    repaints.add (frame.takeLayerChanges());
+    return repaints;
+}
+
+// The boxes of the note labels (C, E and G) at a median.
+juce::Rectangle<float> PitchView::labelsArea (float median) const
+{
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    juce::Rectangle<float> area;
+    const float low = median - semitonesShown / 2.0f;
+    for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown); ++m)
+        if (const int c = pitchClass (m); c == 0 || c == 4 || c == 7)
         {
-            std::vector<std::pair<int, int>> rows; // (note, row)
-            const float low = median - semitonesShown / 2.0f;
-            for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown); ++m)
-                rows.emplace_back (m, (int) pitchY ((float) m, median, layout.pitch));
-            return rows;
-        };
-        const auto rowsBefore = rowsOf (before.medianMidi), rowsNow = rowsOf (now.medianMidi);
-        const juce::Rectangle<int> row ((int) plotLeft, 0, (int) std::ceil (layout.plotWidth) + 1, 1);
-        for (const auto& r : rowsBefore)
-            if (std::find (rowsNow.begin(), rowsNow.end(), r) == rowsNow.end())
-                area.addWithoutMerging (row.withY (r.second));
-        for (const auto& r : rowsNow)
-            if (std::find (rowsBefore.begin(), rowsBefore.end(), r) == rowsBefore.end())
-                area.addWithoutMerging (row.withY (r.second));
-    }
+            const juce::Rectangle<float> box (10.0f, pitchY ((float) m, median, layout.pitch) - 6.0f, 30.0f, 12.0f);
+            area = area.isEmpty() ? box : area.getUnion (box);
+        }
     return area;
+}
+
+// The horizontal lines of the pitch axis at the median drawn, each a 1-unit row of the
+// screen as the framework fills it (its edge rows shaded by the part they cover); and
+// when the median drawn moved from `medianBefore`, the note labels beside them.
+juce::RectangleList<int> PitchView::placeAxis (float medianBefore)
+{
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    const auto& t = frame.getTransform();
+    std::vector<juce::PixelARGB> rows ((size_t) std::max (0, frame.getPicture().getHeight()), juce::PixelARGB (0, 0, 0, 0));
+    const float low = medianDrawn - semitonesShown / 2.0f;
+    for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown) && layout.plotWidth > 0.0f; ++m)
+    {
+        const int c = pitchClass (m);
+        const float y = (float) (int) pitchY ((float) m, medianDrawn, layout.pitch);
+        const auto colour = juce::Colour (c == 0 ? 0xe62a3656 : whiteKeys[c] == '1' ? 0x592a3656 : 0x262a3656);
+        const float top = juce::Point<float> (0.0f, y).transformedBy (t).y;
+        const float bottom = juce::Point<float> (0.0f, y + 1.0f).transformedBy (t).y;
+        for (int row = std::max (0, (int) std::floor (top)); row < std::min ((int) rows.size(), (int) std::ceil (bottom)); ++row)
+        {
+            const float covered = std::min ((float) row + 1.0f, bottom) - std::max ((float) row, top);
+            if (covered > 0.0f)
+                rows[(size_t) row].blend (colour.withMultipliedAlpha (std::min (1.0f, covered)).getPixelARGB());
+        }
+    }
+    const int first = juce::roundToInt (juce::Point<float> (plotLeft, 0.0f).transformedBy (t).x);
+    const int last = juce::roundToInt (juce::Point<float> (layout.right, 0.0f).transformedBy (t).x) - 1;
+    auto repaints = frame.setLines (first, last, rows);
+
+    if (medianBefore != medianDrawn)
+    {
+        const auto labels = labelsArea (medianBefore).getUnion (labelsArea (medianDrawn)).expanded (1.0f);
+        frame.renderUnder ([this] (juce::Graphics& g) { paintUnder (g, false); }, frame.toDevice (labels));
+        repaints.add (labels.getSmallestIntegerContainer());
+    }
+    return repaints;
+}
+
+// ---- paint ----
+
+void PitchView::build (const Shown& setup)
+{
+    built = setup;
+    drawCurvesWhole (false);
+    placeAxis (medianDrawn);
+    frame.renderUnder ([this] (juce::Graphics& g) { paintUnder (g, false); });
+    frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
+    frame.takeLayerChanges();
+    frame.invalidateAll();
+}
+
+void PitchView::redrawWholeInPlace()
+{
+    if (! frame.isPlaced())
+        return;
+    drawCurvesWhole (true);
+    placeAxis (medianDrawn);
+    frame.renderUnder ([this] (juce::Graphics& g) { paintUnder (g, false); });
+    frame.takeLayerChanges();
+    frame.invalidateAll();
 }
 
 void PitchView::paint (juce::Graphics& g)
 {
+    juce::AffineTransform t;
+    if (! frame.placeFor (g, *this, t))
+    {
+        paintLive (g);
+        return;
+    }
+    const auto setup = shownNow();
+    if (frame.place (t, getWidth(), getHeight()) || ! sameSetup (built, setup))
+        build (setup);
+    if (! frame.isPlaced())
+    {
+        paintLive (g);
+        return;
+    }
+    frame.paint (g, *this, [this] (juce::Graphics& live)
+    {
+        paintUnder (live, true);
+        paintOver (live);
+    });
+}
+
+// Where the screen cannot keep a picture: every layer drawn by the framework, the curves
+// as paths.
+void PitchView::paintLive (juce::Graphics& g)
+{
+    frame.unplace();
+    built = shownNow();
+    medianDrawn = medianMidi;
+    paintUnder (g, true);
+    const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
+    const int frames = built.frames;
+    const auto stroke = [&g] (const juce::Path& path, float width, juce::Colour colour, bool round)
+    {
+        g.setColour (colour);
+        g.strokePath (path, round ? juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                                  : juce::PathStrokeType (width));
+    };
+    for (int d = voices - 1; d >= 0; --d)
+        stroke (pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn), doubleWidth,
+                voiceColour (d).withAlpha ((juce::uint8) 0xd9), true);
+    const auto lead = pitchCurve (leadHistory, writeIndex, frames, layout, medianDrawn);
+    stroke (lead, leadGlowWidth, Theme::texte.withAlpha ((juce::uint8) 0x2e), true);
+    stroke (lead, leadWidth, Theme::texte, true);
+    for (int d = 0; d < voices; ++d)
+    {
+        for (const auto& curve : { stripCurve (centsHistory[d], doubleHzHistory[d], writeIndex, frames, layout, layout.deviation, built.deviationRange),
+                                   stripCurve (timingHistory[d], nullptr, writeIndex, frames, layout, layout.timing, built.timingRange) })
+        {
+            stroke (curve, stripGlowWidth, voiceColour (d).withAlpha ((juce::uint8) 0x40), false);
+            stroke (curve, stripWidth, voiceColour (d), false);
+        }
+    }
+    paintOver (g);
+}
+
+// Under the curves: the glass, the axis (its lines only when asked: in the picture they
+// are lines of their own), the lines a second apart and the strip charts' panels.
+void PitchView::paintUnder (juce::Graphics& g, bool gridToo)
+{
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto layout = layoutFor (w, h);
-    const auto& engine = processor.doubler;
-    const int frames = visibleFrames (engine.sampleRate.load(), engine.analysisHop.load());
     const float W = layout.plotWidth;
 
-    ScreenSurface::paintBackground (g, *this, backdrop);
+    ScreenSurface::paintBackground (g, w, h);
 
     // Semitone grid, C E G labelled.
     g.setFont (Theme::mono (10.0f, false));
-    const float low = medianMidi - semitonesShown / 2.0f;
+    const float low = medianDrawn - semitonesShown / 2.0f;
     for (int m = (int) std::ceil (low); m <= (int) (low + semitonesShown); ++m)
     {
         const int c = pitchClass (m);
-        const float y = pitchY ((float) m, medianMidi, layout.pitch);
-        if (W > 0.0f)
+        const float y = pitchY ((float) m, medianDrawn, layout.pitch);
+        if (gridToo && W > 0.0f)
         {
             g.setColour (juce::Colour (c == 0 ? 0xe62a3656 : whiteKeys[c] == '1' ? 0x592a3656 : 0x262a3656));
             g.fillRect (juce::Rectangle<float> (plotLeft, (float) (int) y, W, 1.0f));
@@ -387,129 +620,31 @@ void PitchView::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) (int) (layout.right - (float) k * W / 4.0f), plotTop, 1.0f, layout.available));
     }
 
-    const auto toDevice = ScreenSurface::deviceTransform (g, *this);
-    const auto key = curvesKeyNow (toDevice, frames);
-    if (! (key == curvesDrawn))
-        drawCurves (key, layout);
-    pitchCurves.draw (g, toDevice);
+    paintStripUnder (g, layout.deviation, built.deviationRange, "CT");
+    paintStripUnder (g, layout.timing, built.timingRange, "MS");
+}
 
-    paintStrip (g, layout.deviation, deviationCurves, toDevice, key.deviationRange, "PITCH DEVIATION", "CT");
-    paintStrip (g, layout.timing, timingCurves, toDevice, key.timingRange, "TIMING", "MS");
+// Over the curves: the strip charts' titles, the legend, and the glass's scanlines, gloss
+// and shadow.
+void PitchView::paintOver (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto layout = layoutFor (w, h);
+    g.setFont (Theme::mono (10.0f, true));
+    g.setColour (juce::Colour (0xd9b4bdd0));
+    for (const auto& [panel, title] : { std::pair<juce::Rectangle<float>, const char*> { layout.deviation, "PITCH DEVIATION" },
+                                        { layout.timing, "TIMING" } })
+        g.drawText (title, juce::Rectangle<float> (panel.getX() + 6.0f, panel.getY() + 2.0f,
+                                                   std::max (0.0f, panel.getWidth() - 12.0f),
+                                                   std::max (0.0f, panel.getHeight() - 4.0f)),
+                    juce::Justification::topLeft, true);
     paintLegend (g, layout);
-
     ScreenSurface::paintScanlinesAndGloss (g, w, h);
     ScreenSurface::paintTopShadow (g, w);
 }
 
-bool PitchView::CurvesKey::operator== (const CurvesKey& o) const noexcept
-{
-    return toDevice == o.toDevice && width == o.width && height == o.height && frames == o.frames && voices == o.voices
-        && framesCopied == o.framesCopied && writeIndex == o.writeIndex && medianMidi == o.medianMidi
-        && deviationRange == o.deviationRange && timingRange == o.timingRange;
-}
-
-PitchView::CurvesKey PitchView::curvesKeyNow (const juce::AffineTransform& toDevice, int frames) const
-{
-    CurvesKey key;
-    key.toDevice = toDevice;
-    key.width = getWidth();
-    key.height = getHeight();
-    key.frames = frames;
-    key.voices = voices;
-    key.framesCopied = lastMonitorCount;
-    key.writeIndex = writeIndex;
-    key.medianMidi = medianMidi;
-    key.deviationRange = stripRange (pitchDepth.load());
-    key.timingRange = stripRange (timingDepth.load());
-    return key;
-}
-
-// The curves of the three panels into their images: the doubles' pitch under the lead
-// (double 2 under double 1) and the lead over its glow; in each strip chart each double
-// over its glow.
-void PitchView::drawCurves (const CurvesKey& key, const Layout& layout)
-{
-    curvesDrawn = key;
-    const auto& t = key.toDevice;
-    const float scale = std::sqrt (std::abs (t.getDeterminant()));
-    const auto areaOf = [&t] (juce::Rectangle<float> panel, float margin)
-    {
-        return panel.expanded (margin).transformedBy (t).getSmallestIntegerContainer();
-    };
-    using Joints = FunctionPlot::Joints;
-
-    pitchCurves.setArea (areaOf (layout.pitch, pitchInkMargin));
-    for (int d = voices - 1; d >= 0; --d)
-        pitchCurves.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, key.frames, layout, medianMidi), t),
-                            doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
-    const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, key.frames, layout, medianMidi), t);
-    pitchCurves.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
-                        functionplot::glowSamplesPerPixel);
-    pitchCurves.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
-
-    // The strip charts do not follow the axis: when only frames came, their images move
-    // left by the whole device pixels those frames span (the fraction carried to the
-    // next tick, the curves drawn that fraction to the right of their place, less than
-    // a pixel), and only their ends are drawn again.
-    const auto before = stripsDrawn;
-    stripsDrawn = key;
-    const int advanced = (key.writeIndex - before.writeIndex) & ringMask;
-    const auto framesCame = (std::uint32_t) key.framesCopied - (std::uint32_t) before.framesCopied;
-    const bool scrolls = key.toDevice == before.toDevice && key.width == before.width && key.height == before.height
-                      && key.frames == before.frames && key.voices == before.voices
-                      && key.deviationRange == before.deviationRange && key.timingRange == before.timingRange
-                      && advanced > 0 && advanced < key.frames / 2 && framesCame < (std::uint32_t) key.frames;
-    const float step = layout.plotWidth / (float) std::max (1, key.frames) * scale; // device pixels a frame
-    int moved = 0;
-    if (scrolls)
-    {
-        stripCarry += (float) advanced * step;
-        moved = (int) std::floor (stripCarry);
-        stripCarry -= (float) moved;
-    }
-    else
-    {
-        stripCarry = 0.5f;
-    }
-    const auto shifted = juce::AffineTransform::translation (stripCarry - 0.5f, 0.0f);
-
-    const auto strip = [&] (FunctionPlot& plot, juce::Rectangle<float> panel, const float (&rings)[2][ringSize], float range, bool gated)
-    {
-        const auto drawAll = [&]
-        {
-            for (int d = 0; d < voices; ++d)
-            {
-                const auto curve = toDevice (stripPoints (rings[d], gated ? doubleHzHistory[d] : nullptr, writeIndex, key.frames,
-                                                          layout, panel, range), t.followedBy (shifted));
-                plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
-                             functionplot::glowSamplesPerPixel);
-                plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
-            }
-        };
-        if (! scrolls)
-        {
-            plot.setArea (areaOf (panel, stripInkMargin));
-            drawAll();
-            return;
-        }
-        plot.scroll (moved);
-        // In the image's columns: the newest frames and the oldest, with all that a
-        // stroke of them reaches.
-        const float left = (float) plot.getArea().getX();
-        const float reach = stripInkMargin * scale + 2.0f;
-        const auto columnOf = [&] (int n) { return juce::Point<float> (frameX (layout, n, key.frames), 0.0f).transformedBy (t).x + stripCarry - 0.5f - left; };
-        plot.redrawColumns ((int) std::floor (columnOf (advanced) - reach), INT_MAX);
-        drawAll();
-        plot.redrawColumns (INT_MIN, (int) std::ceil (columnOf (key.frames) + reach));
-        drawAll();
-        plot.allColumns();
-    };
-    strip (deviationCurves, layout.deviation, centsHistory, key.deviationRange, true);
-    strip (timingCurves, layout.timing, timingHistory, key.timingRange, false);
-}
-
-void PitchView::paintStrip (juce::Graphics& g, juce::Rectangle<float> panel, const FunctionPlot& curves,
-                            const juce::AffineTransform& toDevice, float range, const char* title, const char* unit)
+void PitchView::paintStripUnder (juce::Graphics& g, juce::Rectangle<float> panel, float range, const char* unit)
 {
     g.setColour (juce::Colour (0x40000000));
     g.fillRect (panel);
@@ -532,15 +667,6 @@ void PitchView::paintStrip (juce::Graphics& g, juce::Rectangle<float> panel, con
     g.drawText ("+" + whole, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getY() - 1.0f, 30.0f, 11.0f), right, true);
     g.drawText ("-" + whole, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getBottom() - 10.0f, 30.0f, 11.0f), right, true);
     g.drawText (unit, juce::Rectangle<float> (panel.getX() - 36.0f, panel.getCentreY() - 5.0f, 30.0f, 11.0f), right, true);
-
-    curves.draw (g, toDevice);
-
-    g.setFont (Theme::mono (10.0f, true));
-    g.setColour (juce::Colour (0xd9b4bdd0));
-    g.drawText (title, juce::Rectangle<float> (panel.getX() + 6.0f, panel.getY() + 2.0f,
-                                               std::max (0.0f, panel.getWidth() - 12.0f),
-                                               std::max (0.0f, panel.getHeight() - 4.0f)),
-                juce::Justification::topLeft, true);
 }
 
 void PitchView::paintLegend (juce::Graphics& g, const Layout& layout)

@@ -112,11 +112,12 @@ private:
     void drawCurvesWhole (bool keepPlace);
     void strokeCurves (FunctionPlot& plot, int panel);
     // The horizontal grid lines of the pitch axis, and the labels of its notes.
-    juce::RectangleList<int> placeAxis (bool labelsToo);
+    juce::RectangleList<int> placeAxis (float medianBefore);
+    juce::Rectangle<float> labelsArea (float median) const;
 
     void paintUnder (juce::Graphics& g, bool gridToo);
     void paintOver (juce::Graphics& g);
-    void paintLive (juce::Graphics& g, const juce::AffineTransform& toDevice);
+    void paintLive (juce::Graphics& g);
     void paintStripUnder (juce::Graphics& g, juce::Rectangle<float> panel, float range, const char* unit);
     void paintLegend (juce::Graphics& g, const Layout& layout);
 

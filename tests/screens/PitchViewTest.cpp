@@ -337,7 +337,7 @@ TEST (PitchView, ATickRepaintsWhatMoved)
     sing (700, 6, 330.0f);
     view.takeFrames();
     const auto area = view.advance();
-    EXPECT_TRUE (area.containsRectangle ({ 0, 30, 40, 60 })); // the axis labels
+    EXPECT_TRUE (area.containsRectangle ({ 10, 30, 30, 60 })); // the axis labels
     // Between the pitch panel and the strip charts, far from every curve: left alone.
     EXPECT_FALSE (area.containsPoint ({ 1200, 134 }));
 
