@@ -167,12 +167,18 @@ juce::StringArray PitchView::legendTexts (int rendered, int model1, int model2)
     return texts;
 }
 
-functionplot::Curve PitchView::pitchPoints (const float* ring, int next, int frames, const Layout& layout, float median)
+functionplot::Curve PitchView::pitchPoints (const float* ring, int next, int frames, const Layout& layout, float median,
+                                             const char* wanted)
 {
     functionplot::Curve curve;
     curve.reserve ((size_t) frames + 2);
     for (int n = frames; n >= 0; --n)
     {
+        if (wanted != nullptr && wanted[n] == 0)
+        {
+            lift (curve);
+            continue;
+        }
         const float hz = ring[(next - 1 - n) & ringMask];
         const float y = hz >= unvoicedBelowHz ? pitchY (midiOf (hz), median, layout.pitch) : -1.0f;
         if (! (hz >= unvoicedBelowHz) || y < layout.pitch.getY() || y > layout.pitch.getBottom())
@@ -184,14 +190,14 @@ functionplot::Curve PitchView::pitchPoints (const float* ring, int next, int fra
 }
 
 functionplot::Curve PitchView::stripPoints (const float* ring, const float* gateHz, int next, int frames,
-                                            const Layout& layout, juce::Rectangle<float> panel, float range)
+                                            const Layout& layout, juce::Rectangle<float> panel, float range, const char* wanted)
 {
     functionplot::Curve curve;
     curve.reserve ((size_t) frames + 2);
     for (int n = frames; n >= 0; --n)
     {
         const int slot = (next - 1 - n) & ringMask;
-        if (gateHz != nullptr && ! (gateHz[slot] >= unvoicedBelowHz))
+        if ((wanted != nullptr && wanted[n] == 0) || (gateHz != nullptr && ! (gateHz[slot] >= unvoicedBelowHz)))
         {
             lift (curve);
             continue;
@@ -310,13 +316,14 @@ void PitchView::strokeCurves (FunctionPlot& plot, int panel)
     const auto t = frame.getTransform().followedBy (juce::AffineTransform::translation (carry - 0.5f, 0.0f));
     const float scale = frame.getScale();
     const int frames = built.frames;
+    const char* only = (int) wanted.size() == frames + 1 ? wanted.data() : nullptr;
     using Joints = FunctionPlot::Joints;
     if (panel == 0)
     {
         for (int d = voices - 1; d >= 0; --d)
-            plot.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn), t),
+            plot.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn, only), t),
                          doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
-        const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, frames, layout, medianDrawn), t);
+        const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, frames, layout, medianDrawn, only), t);
         plot.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
                      functionplot::glowSamplesPerPixel);
         plot.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
@@ -326,9 +333,9 @@ void PitchView::strokeCurves (FunctionPlot& plot, int panel)
     for (int d = 0; d < voices; ++d)
     {
         const auto curve = toDevice (deviation ? stripPoints (centsHistory[d], doubleHzHistory[d], writeIndex, frames, layout,
-                                                              layout.deviation, built.deviationRange)
+                                                              layout.deviation, built.deviationRange, only)
                                                : stripPoints (timingHistory[d], nullptr, writeIndex, frames, layout,
-                                                              layout.timing, built.timingRange),
+                                                              layout.timing, built.timingRange, only),
                                      t);
         plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
                      functionplot::glowSamplesPerPixel);
@@ -351,6 +358,7 @@ void PitchView::drawCurvesWhole (bool keepPlace)
     }
     drawnWriteIndex = writeIndex;
     drawnMonitorCount = lastMonitorCount;
+    wanted.clear();
     pitchCurves.setArea (areaOf (layout.pitch, pitchInkMargin));
     deviationCurves.setArea (areaOf (layout.deviation, stripInkMargin));
     timingCurves.setArea (areaOf (layout.timing, stripInkMargin));
@@ -407,6 +415,18 @@ juce::RectangleList<int> PitchView::advanceCurves()
             plot.redrawColumns ((int) std::floor (columnOf (plot, advanced) - reach), INT_MAX);
             plot.redrawColumns (INT_MIN, (int) std::ceil (columnOf (plot, frames) + reach));
         };
+        // Only the frames near the columns drawn again are needed: those whose strokes
+        // reach into them, and a stretch beyond, so that no end of a curve cut short
+        // there shows.
+        wanted.assign ((size_t) frames + 1, 0);
+        const int margin = (int) std::ceil (2.0f * (stripInkMargin * scale + 2.0f) / std::max (0.01f, step)) + 2;
+        const auto want = [&] (int from, int to)
+        {
+            for (int n = std::max (0, from); n <= std::min (frames, to); ++n)
+                wanted[(size_t) n] = 1;
+        };
+        want (0, advanced + margin);
+        want (frames - margin, frames);
         moveAndOpen (pitchCurves, shift, pitchInkMargin);
         moveAndOpen (deviationCurves, 0, stripInkMargin);
         moveAndOpen (timingCurves, 0, stripInkMargin);
@@ -429,6 +449,8 @@ juce::RectangleList<int> PitchView::advanceCurves()
                 for (int d = 0; d < voices; ++d)
                     crossed = crossed || inside (doubleHzHistory[d][slot], medianBefore) != inside (doubleHzHistory[d][slot], medianDrawn);
                 if (crossed)
+                    want (n - margin, n + margin);
+                if (crossed)
                     pitchCurves.redrawColumns ((int) std::floor (columnOf (pitchCurves, n + 1) - reach),
                                                (int) std::ceil (columnOf (pitchCurves, n - 1) + reach));
             }
@@ -439,6 +461,7 @@ juce::RectangleList<int> PitchView::advanceCurves()
         strokeCurves (timingCurves, 2);
         for (auto* plot : { &pitchCurves, &deviationCurves, &timingCurves })
             plot->allColumns();
+        wanted.clear();
         drawnWriteIndex = writeIndex;
         drawnMonitorCount = lastMonitorCount;
         if (shift != 0)

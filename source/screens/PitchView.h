@@ -72,9 +72,12 @@ public:
     // writeIndex, the newest on the right edge. The pitch curve lifts its pen where the
     // ring is below 40 Hz or off the panel; a strip curve where gateHz (when given) is.
     // As points (a lift where y is not a number), or as paths.
-    static functionplot::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
+    // `wanted` (frames + 1 flags, by age), when given, leaves out the frames not flagged.
+    static functionplot::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi,
+                                            const char* wanted = nullptr);
     static functionplot::Curve stripPoints (const float* ring, const float* gateHz, int writeIndex, int frames,
-                                            const Layout& layout, juce::Rectangle<float> panel, float range);
+                                            const Layout& layout, juce::Rectangle<float> panel, float range,
+                                            const char* wanted = nullptr);
     static juce::Path pitchCurve (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
     static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
                                   const Layout& layout, juce::Rectangle<float> panel, float range);
@@ -128,6 +131,7 @@ private:
     int drawnWriteIndex = 0, drawnMonitorCount = 0;
     float medianDrawn = 60.0f;
     float carry = 0.5f; // device pixels the frames lie right of their place, plus a half
+    std::vector<char> wanted; // by age: the frames a tick draws again (empty: all)
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     ShowingCheck showing;
