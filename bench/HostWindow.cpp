@@ -8,8 +8,7 @@
 HostWindow::HostWindow (juce::Component& e) : editor (e)
 {
     setOpaque (true);
-    probe.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (probe);
+    setLookAndFeel (&frameClock);
     addAndMakeVisible (editor);
     childBoundsChanged (&editor);
 }
@@ -17,6 +16,7 @@ HostWindow::HostWindow (juce::Component& e) : editor (e)
 HostWindow::~HostWindow()
 {
     removeChildComponent (&editor);
+    setLookAndFeel (nullptr);
 }
 
 HostWindow::Frames HostWindow::takeFrames()
@@ -29,9 +29,11 @@ void HostWindow::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 }
 
-void HostWindow::FrameStart::paint (juce::Graphics&)
+std::unique_ptr<juce::LowLevelGraphicsContext> HostWindow::FrameStart::createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                                              const juce::RectangleList<int>& clip)
 {
     window.frameStart = testclock::threadSeconds();
+    return juce::LookAndFeel_V4::createGraphicsContext (image, origin, clip);
 }
 
 void HostWindow::paintOverChildren (juce::Graphics&)
@@ -50,5 +52,4 @@ void HostWindow::childBoundsChanged (juce::Component* child)
     if (child != &editor)
         return;
     setSize (editor.getWidth(), editor.getHeight());
-    probe.setBounds (getLocalBounds());
 }

@@ -4,9 +4,10 @@
 
 // A host's window around the plug-in's editor, on the desktop: it takes the editor's
 // size whenever the editor changes it, and it times every frame that it paints. The
-// window paints each frame in one pass over all its dirty areas, from a probe under the
-// editor (the first child painted) to the window's paint over its children (the last),
-// so a frame's time is everything the editor and its components draw for it.
+// window paints each frame in one pass over all its dirty areas, from the graphics
+// context the window system asks the window's look-and-feel for (the first thing a frame
+// does) to the window's paint over its children (the last), so a frame's time is
+// everything the editor and its components draw for it.
 class HostWindow : public juce::Component
 {
 public:
@@ -31,15 +32,16 @@ public:
     void childBoundsChanged (juce::Component* child) override;
 
 private:
-    struct FrameStart : public juce::Component
+    struct FrameStart : public juce::LookAndFeel_V4
     {
         explicit FrameStart (HostWindow& w) : window (w) {}
-        void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                              const juce::RectangleList<int>& clip) override;
         HostWindow& window;
     };
 
     juce::Component& editor;
-    FrameStart probe { *this };
+    FrameStart frameClock { *this };
     double frameStart = -1.0;
     Frames frames;
 };

@@ -26,6 +26,7 @@ VireluneEditor::VireluneEditor (VireluneProcessor& p)
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (canvas);
+    setOpaque (true);
     for (auto* c : std::initializer_list<juce::Component*> { &pitchView, &eqView, &takeView, &learnView, &screenTabs,
                                                              &stereoMeter, &micResponse, &presetBar, &tweakTab,
                                                              &takeDisplay })
@@ -136,9 +137,16 @@ VireluneEditor::~VireluneEditor()
     setLookAndFeel (nullptr);
 }
 
-void VireluneEditor::paint (juce::Graphics&)
+void VireluneEditor::paint (juce::Graphics& g)
 {
-    // The canvas covers the whole window.
+    // The canvas covers the window but for the fractions of a pixel its scale leaves
+    // along its edges: the window's own colour fills those, so that the window paints
+    // every pixel (it says it is opaque, and a host then paints nothing under it).
+    const auto covered = canvas.getLocalBounds().toFloat().transformedBy (canvas.getTransform());
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                  (int) std::floor (covered.getRight()), (int) std::floor (covered.getBottom()));
+    g.excludeClipRegion (inside);
+    g.fillAll (Theme::fond);
 }
 
 int VireluneEditor::designHeight() const noexcept
