@@ -49,7 +49,7 @@ void StereoMeter::timerCallback()
     // What moves lies inside the box's opaque part: repainting only that leaves the
     // window's canvas behind the meter alone.
     if (showing (*this))
-        repaint (getLocalBounds().reduced (frameInset));
+        repaint (getLocalBounds().reduced (frameInset + 2));
 }
 
 juce::Point<float> StereoMeter::pointOffset (float left, float right, float radius) noexcept
