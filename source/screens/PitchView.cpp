@@ -4,7 +4,6 @@
 #include "editor/Theme.h"
 #include "engine/mic/Models.h"
 #include "processor/ParameterIds.h"
-#include "screens/InkColumns.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "screens/ScreenFrame.h"
 
 #include "editor/CachedLayer.h"
@@ -45,9 +44,6 @@ VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, 
 }
 } // namespace
 
-struct Tally { long composed = 0, repainted = 0, ticks = 0; ~Tally() { if (ticks) fprintf (stderr, "TALLY composed %ld repainted %ld per tick\n", composed / ticks, repainted / ticks); } };
-Tally tally;
-void tallyRepaint (long px) { tally.repainted += px; ++tally.ticks; }
 bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
 {
     auto& context = g.getInternalContext();
@@ -232,7 +228,6 @@ juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int grou
             if (! group.isEmpty())
                 repaints.addWithoutMerging (fromDevice (group));
     }
-    { long px = 0; for (auto& q : repaints) px += (long) q.getWidth() * q.getHeight(); tallyRepaint (px); }
     return repaints;
 }
 
@@ -252,7 +247,6 @@ long composedPixels = 0;
 void ScreenFrame::composeArea (juce::Rectangle<int> r)
 {
     r = r.getIntersection (area);
-    tally.composed += (long) r.getWidth() * r.getHeight();
     composedPixels += (long) r.getWidth() * r.getHeight();
     if (r.isEmpty())
         return;

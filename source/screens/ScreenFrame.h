@@ -79,11 +79,13 @@ public:
     // the band along the outline (the under and over layers there), when `g` reaches it.
     void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
 
-    // The composed picture, for tests.
+    // Composes what was invalidated (a paint does it first).
+    void compose();
+
+    // The composed picture, in device pixels from the device's origin.
     const juce::Image& getPicture() const noexcept { return picture; }
 
 private:
-    void compose();
     void composeArea (juce::Rectangle<int> area);
     void render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea);
 

@@ -2,7 +2,7 @@
 
 #include "editor/Theme.h"
 #include "screens/PitchView.h"
-#include "screens/InkColumns.h"
+#include "screens/NarrowClip.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>

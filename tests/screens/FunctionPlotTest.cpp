@@ -331,3 +331,42 @@ TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
         EXPECT_GT (ink, 500);
     }
 }
+
+// A curve that moves in every column (a spectrum from one tick to the next): each column
+// drawn again only in the rows both strokes reach, with the area under the curve kept
+// where it was, holds the pixels of the new curve drawn whole, sharp turns included.
+TEST (FunctionPlot, RedrawingTheRowsBothStrokesReachGivesTheWholeDrawing)
+{
+    const auto curveOf = [] (float phase, float lift)
+    {
+        functionplot::Curve curve;
+        for (int i = 0; i <= 40; ++i)
+            curve.push_back ({ 3.0f * (float) i + 2.0f, 30.0f - lift + 8.0f * std::sin (0.4f * (float) i + phase)
+                                                            + (i % 13 == 6 ? 22.0f : 0.0f) });
+        return curve;
+    };
+    const juce::ColourGradient gradient (juce::Colours::orange.withAlpha (0.4f), 0, 10, juce::Colours::orange.withAlpha (0.05f), 0, 70, false);
+    const auto draw = [&] (FunctionPlot& plot, const functionplot::Curve& curve)
+    {
+        plot.fill (curve, 70.0f, gradient);
+        plot.stroke (curve, 3.0f, Joints::mitered, juce::Colours::white.withAlpha (0.25f));
+        plot.stroke (curve, 1.1f, Joints::mitered, juce::Colours::white);
+    };
+    const auto before = curveOf (0.0f, 0.0f), after = curveOf (0.7f, 6.0f);
+    auto moved = plotOf (130, 80);
+    draw (moved, before);
+    std::vector<functionplot::Span> reach ((size_t) 130);
+    functionplot::addStrokeReach (before, 1.5f, true, 0.0f, reach);
+    functionplot::addStrokeReach (after, 1.5f, true, 0.0f, reach);
+    for (int c = 0; c < 130; ++c)
+        if (! reach[(size_t) c].isEmpty())
+            moved.redrawRows (c, (int) std::floor (reach[(size_t) c].top), (int) std::ceil (reach[(size_t) c].bottom));
+    draw (moved, after);
+    moved.allColumns();
+
+    auto whole = plotOf (130, 80);
+    draw (whole, after);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 130; ++x)
+            ASSERT_NEAR (moved.pixel (x, y).getAlpha(), whole.pixel (x, y).getAlpha(), 1) << x << ", " << y;
+}

@@ -263,12 +263,15 @@ TEST (PitchView, ATickRepaintsWhatMovedAndDrawsWhatAWholeDrawingDraws)
                 frame.leadHz.store (hz);
                 for (int d = 0; d < 2; ++d)
                 {
-                    frame.doubleHz[d].store (hz * (d == 0 ? 1.01f : 0.99f));
+                    // Double 2 an octave and most of a semitone up at times: near the panel's
+                    // top edge, on and off it as the axis moves.
+                    frame.doubleHz[d].store (hz * (d == 0 ? 1.01f : n % 50 < 25 ? std::pow (2.0f, 12.6f / 12.0f) : 0.99f));
                     frame.pitchCents[d].store (12.0f * std::sin (0.05f * (float) n + (float) d));
                     frame.timingMs[d].store (d == 0 ? 10.0f + (float) (n % 13) : -12.0f);
                 }
             });
         };
+        processor.doubler.monitorVoices.store (2);
         int frames = 0;
         sing (frames, 700);
         frames += 700;

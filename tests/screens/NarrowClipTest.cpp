@@ -1,7 +1,6 @@
-// Where a stroke leaves ink, slice by slice: always around all of the outline the
-// framework strokes (miters included), and what a screen repaints when the ink moved.
+// Strokes and fills with the clip narrowed to their ink paint what they paint without.
 #include "plugin_support/Pictures.h"
-#include "screens/InkColumns.h"
+#include "screens/NarrowClip.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +39,9 @@ std::vector<juce::Path> curves()
 }
 } // namespace
 
-// Every point of the outline the framework strokes lies in the ink of its slice.
-TEST (InkColumns, HoldsTheWholeStroke)
+// Every point of the outline the framework strokes lies within the stroke's farthest
+// reach of its curve's bounds: a clip narrowed to that cuts nothing off.
+TEST (NarrowClip, ReachHoldsTheWholeStroke)
 {
     for (const bool mitered : { true, false })
         for (const float width : { 1.4f, 4.0f, 7.7f })
@@ -52,41 +52,17 @@ TEST (InkColumns, HoldsTheWholeStroke)
             for (const auto& curve : curves())
             {
                 SCOPED_TRACE (juce::String (mitered ? "mitered " : "round ") + juce::String (width) + " curve " + juce::String (n++));
-                InkColumns ink (0.0f, 220.0f, 5);
-                ink.addStroke (curve, width, mitered);
                 juce::Path outline;
                 type.createStrokedPath (outline, curve);
-                const auto reach = curve.getBounds().expanded (InkColumns::farthestReach (type) + 0.01f);
+                const auto reach = curve.getBounds().expanded (narrowly::farthestReach (type) + 0.01f);
                 for (juce::PathFlatteningIterator it (outline); it.next();)
-                {
-                    const juce::Point<float> p (it.x2, it.y2);
-                    const int slice = juce::jlimit (0, 4, (int) std::floor (p.x / 44.0f));
-                    EXPECT_TRUE (ink.slices()[(size_t) slice].expanded (0.01f).contains (p)) << p.toString();
-                    EXPECT_TRUE (reach.contains (p)) << p.toString();
-                }
+                    ASSERT_TRUE (reach.contains (it.x2, it.y2)) << it.x2 << ", " << it.y2;
             }
         }
 }
 
-TEST (InkColumns, WhatToRepaintWhenTheInkMoved)
-{
-    InkColumns before (0.0f, 300.0f, 3), now (0.0f, 300.0f, 3);
-    before.addStroke (polyline ({ { 10, 20 }, { 90, 20 } }), 2.0f, false); // the first slice only
-    now.addStroke (polyline ({ { 10, 60 }, { 90, 60 }, { 150, 62 } }), 2.0f, false); // the first two
-
-    const auto area = now.changedSince (before, 1.0f);
-    // The first slice from the old line to the new, what lies between them too.
-    EXPECT_TRUE (area.containsRectangle ({ 10, 18, 80, 45 }));
-    EXPECT_TRUE (area.containsRectangle ({ 101, 58, 49, 5 }));
-    // Nothing where neither had ink.
-    EXPECT_FALSE (area.intersectsRectangle ({ 110, 10, 40, 40 }));
-    EXPECT_FALSE (area.intersectsRectangle ({ 200, 0, 100, 100 }));
-    EXPECT_TRUE (now.changedSince (now, 1.0f).containsRectangle ({ 10, 59, 140, 3 }));
-    EXPECT_TRUE (InkColumns (0.0f, 300.0f, 3).changedSince (InkColumns (0.0f, 300.0f, 3), 1.0f).isEmpty());
-}
-
 // A stroke with its clip narrowed paints what it paints without, out to its miters' tips.
-TEST (InkColumns, NarrowedStrokePaintsTheSame)
+TEST (NarrowClip, NarrowedStrokePaintsTheSame)
 {
     struct Strokes : public juce::Component
     {

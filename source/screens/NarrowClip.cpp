@@ -1,0 +1,46 @@
+#include "screens/NarrowClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace narrowly
+{
+
+namespace
+{
+// A pixel of the edges' smoothing, at the smallest scale of the window.
+constexpr float smoothing = 2.0f;
+
+template <typename Draw>
+void within (juce::Graphics& g, juce::Rectangle<float> ink, Draw&& draw)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (ink.expanded (smoothing).getSmallestIntegerContainer()))
+        draw();
+}
+} // namespace
+
+float farthestReach (const juce::PathStrokeType& stroke) noexcept
+{
+    const float width = stroke.getStrokeThickness();
+    const auto ends = stroke.getEndStyle();
+    // The framework's rounded end is two cubic curves that bulge a little beyond half the
+    // width; a miter's tip lies no farther than three widths beyond the side of the stroke,
+    // where the framework cuts it off.
+    const float cap = ends == juce::PathStrokeType::square    ? 0.5f * width * juce::MathConstants<float>::sqrt2
+                    : ends == juce::PathStrokeType::rounded ? 0.55f * width
+                                                            : 0.5f * width;
+    return stroke.getJointStyle() == juce::PathStrokeType::mitered ? std::max (cap, 3.5f * width) : cap;
+}
+
+void stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    within (g, path.getBounds().expanded (farthestReach (type)), [&] { g.strokePath (path, type); });
+}
+
+void fill (juce::Graphics& g, const juce::Path& path)
+{
+    within (g, path.getBounds(), [&] { g.fillPath (path); });
+}
+
+} // namespace narrowly
