@@ -216,6 +216,7 @@ void FunctionPlot::setArea (juce::Rectangle<int> deviceArea)
     if (deviceArea.getWidth() != image.getWidth() || deviceArea.getHeight() != image.getHeight() || ! image.isValid())
     {
         firstPhysical = 0;
+        columnCount = deviceArea.isEmpty() ? 0 : deviceArea.getWidth();
         image = deviceArea.isEmpty() ? juce::Image()
                                      : juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), true,
                                                     juce::SoftwareImageType());

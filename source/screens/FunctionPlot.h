@@ -89,7 +89,7 @@ constexpr int glowSamplesPerPixel = 2;
 } // namespace functionplot
 
 // An image of device pixels that curves are drawn into: transparent where they leave no
-// ink, premultiplied, for drawing one to one over the context's pixels.
+// ink, premultiplied, for composing one to one over the device's pixels.
 class FunctionPlot
 {
 public:
@@ -131,7 +131,7 @@ public:
     int physical (int column) const noexcept
     {
         const int c = column + firstPhysical;
-        return c < image.getWidth() ? c : c - image.getWidth();
+        return c < columnCount ? c : c - columnCount;
     }
     // The pixel of the area's column and row.
     juce::PixelARGB pixel (int column, int row) const;
@@ -168,6 +168,7 @@ private:
     juce::Image image;
     juce::Rectangle<int> area;
     int firstPhysical = 0; // the image column of the area's first column
+    int columnCount = 0;   // the image's width
     // The columns drawn into: all, or those chosen, which lie from columnsFrom to columnsTo.
     bool someColumns = false;
     std::vector<char> chosen;
