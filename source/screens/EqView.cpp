@@ -250,8 +250,8 @@ void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot
                                             juce::Colour (0x05f0b548), 0.0f, device (geo.bottom), false));
     doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, juce::Colour (0x40f0b548),
                         functionplot::glowSamplesPerPixel);
-    doublesPlot.stroke (doubles, 1.1f * scale, Joints::mitered, Theme::laiton, functionplot::glowSamplesPerPixel);
-    leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, juce::Colour (0x8cf4efe4), functionplot::glowSamplesPerPixel);
+    doublesPlot.stroke (doubles, 1.1f * scale, Joints::mitered, Theme::laiton);
+    leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, juce::Colour (0x8cf4efe4));
 }
 
 // Between ticks the spectra move everywhere, but in each column only between where they

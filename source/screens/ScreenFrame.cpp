@@ -42,6 +42,25 @@ VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, 
         d[i] = rb | (ag << 8);
     }
 }
+
+// The same for a layer that is mostly transparent (a curve's image): runs of transparent
+// pixels, which change nothing, are passed over a few at a time.
+void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    constexpr int run = 8;
+    const auto* s = reinterpret_cast<const juce::uint32*> (src);
+    int i = 0;
+    while (i < count)
+    {
+        const int n = std::min (run, count - i);
+        juce::uint32 any = 0;
+        for (int k = 0; k < n; ++k)
+            any |= s[i + k];
+        if (any != 0)
+            blendRow (dst + (size_t) i * 4, src + (size_t) i * 4, n);
+        i += n;
+    }
+}
 } // namespace
 
 bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
@@ -84,6 +103,8 @@ bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
     under = make();
     over = make();
     picture = make();
+    overFrom.assign ((size_t) area.getBottom(), 0); // the top layer is empty
+    overTo.assign ((size_t) area.getBottom(), 0);
     invalidateAll();
     return true;
 }
@@ -115,12 +136,30 @@ void ScreenFrame::renderUnder (const Draw& draw, juce::Rectangle<int> deviceArea
 
 void ScreenFrame::renderOver (const Draw& draw)
 {
-    render (over, draw, area);
+    renderOver (draw, area);
 }
 
 void ScreenFrame::renderOver (const Draw& draw, juce::Rectangle<int> deviceArea)
 {
     render (over, draw, deviceArea);
+    if (! over.isValid())
+        return;
+    // Where each row of the top layer holds colour at all: from the first pixel that does
+    // to past the last.
+    overFrom.resize ((size_t) over.getHeight(), 0);
+    overTo.resize ((size_t) over.getHeight(), 0);
+    const juce::Image::BitmapData data (over, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < over.getHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+        int first = 0, last = over.getWidth();
+        while (first < last && row[first] == 0)
+            ++first;
+        while (last > first && row[last - 1] == 0)
+            --last;
+        overFrom[(size_t) y] = first;
+        overTo[(size_t) y] = last;
+    }
 }
 
 void ScreenFrame::addLayer (const FunctionPlot& plot)
@@ -282,14 +321,19 @@ void ScreenFrame::composeArea (juce::Rectangle<int> r)
         const int before = std::min (part.getWidth(), image.getWidth() - first);
         for (int y = part.getY(); y < part.getBottom(); ++y)
         {
-            blendRow (pixelAt (out, part.getX(), y), pixelAt (ink, first, y - origin.y), before);
+            blendSparseRow (pixelAt (out, part.getX(), y), pixelAt (ink, first, y - origin.y), before);
             if (before < part.getWidth())
-                blendRow (pixelAt (out, part.getX() + before, y), pixelAt (ink, 0, y - origin.y), part.getWidth() - before);
+                blendSparseRow (pixelAt (out, part.getX() + before, y), pixelAt (ink, 0, y - origin.y), part.getWidth() - before);
         }
     }
 
+    // The top layer only where it holds colour (scanline rows, the gloss, the texts).
     for (int y = r.getY(); y < r.getBottom(); ++y)
-        blendRow (pixelAt (out, r.getX(), y), pixelAt (top, r.getX(), y), r.getWidth());
+    {
+        const int from = std::max (r.getX(), overFrom[(size_t) y]), to = std::min (r.getRight(), overTo[(size_t) y]);
+        if (from < to)
+            blendRow (pixelAt (out, from, y), pixelAt (top, from, y), to - from);
+    }
 }
 
 void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)

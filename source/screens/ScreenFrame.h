@@ -95,6 +95,7 @@ private:
     juce::Rectangle<int> area; // the screen's device pixels
     juce::Image under, over, picture;
     std::vector<const FunctionPlot*> layers;
+    std::vector<int> overFrom, overTo; // per row: the top layer's columns that hold colour
     int linesFrom = 0, linesTo = -1;
     std::vector<juce::PixelARGB> lines;
     std::vector<juce::Rectangle<int>> pending;
