@@ -9,8 +9,9 @@ struct PanGains
     float right = 1.0f;
 };
 
-// position -1 (left) .. +1 (right); law 0 "-3 dB", 1 "-4.5 dB", 2 "-6 dB".
-// A centred source keeps unity gain in both channels for every law.
+// Gains for a place from -1 (hard left) to +1 (hard right). `law` picks how deep the
+// middle sits: index 0 is the -3 dB law, 1 the -4.5 dB law, 2 the -6 dB law. Whatever the
+// law, a source in the middle comes out of both sides at unity gain.
 PanGains panGains (float position, int law) noexcept;
 
 } // namespace virelune

@@ -35,7 +35,8 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     virelune::Parameters readParameters (bool bypassed) const noexcept;
 
-    // Host answers. Double precision is not supported: the framework's defaults stay.
+    // What the host asks of the plug-in. Only 32-bit float blocks are processed; the 64-bit
+    // entry points keep JUCE's own behaviour.
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
     const juce::String getName() const override { return "Virelune"; }
