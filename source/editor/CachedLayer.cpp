@@ -7,14 +7,6 @@ namespace
 {
 using Accumulated = juce::RenderingHelpers::TranslationOrTransform;
 
-// The band drawn live runs this far inside the bounds: past the deepest point of the
-// rounded corners and three device pixels more, so that every pixel the outline cuts
-// lies in it, whatever the component's place between device pixels.
-int bandWidth (float cornerRadius, float scale) noexcept
-{
-    return (int) std::ceil (cornerRadius * (1.0f - juce::MathConstants<float>::sqrt2 / 2.0f) + 3.0f / scale);
-}
-
 float scaleOf (const juce::AffineTransform& t) noexcept
 {
     return std::sqrt (std::abs (t.getDeterminant()));
@@ -40,6 +32,14 @@ juce::AffineTransform accumulated (const juce::Component& c, Accumulated t)
 // A picture too large for a cache is not worth keeping.
 constexpr int largestImagePixels = 16 * 1024 * 1024;
 } // namespace
+
+// The band drawn live runs this far inside the bounds: past the deepest point of the
+// rounded corners and three device pixels more, so that every pixel the outline cuts
+// lies in it, whatever the component's place between device pixels.
+int CachedLayer::bandWidth (float cornerRadius, float scale) noexcept
+{
+    return (int) std::ceil (cornerRadius * (1.0f - juce::MathConstants<float>::sqrt2 / 2.0f) + 3.0f / scale);
+}
 
 bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result)
 {

@@ -43,6 +43,10 @@ public:
     // pixel. False when that does not match the scale.
     static bool deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result);
 
+    // How far inside the bounds the band drawn live runs, for a rounded outline of
+    // `cornerRadius` units at `scale` device pixels a unit.
+    static int bandWidth (float cornerRadius, float scale) noexcept;
+
 private:
     void render (const Draw& draw, juce::Rectangle<int> deviceArea);
 

@@ -475,25 +475,14 @@ void EqView::redrawWholeInPlace()
 
 void EqView::paint (juce::Graphics& g)
 {
-    juce::AffineTransform t;
-    if (! frame.placeFor (g, *this, t))
-    {
-        paintLive (g);
-        return;
-    }
     const auto setup = shownNow();
-    if (frame.place (t, getWidth(), getHeight()) || ! sameSetup (built, setup))
-        build (setup);
-    if (! frame.isPlaced())
-    {
-        paintLive (g);
-        return;
-    }
-    frame.paint (g, *this, [this, setup] (juce::Graphics& live)
-    {
-        paintBackdrop (live, setup.low, setup.high);
-        paintOver (live);
-    });
+    frame.paintScreen (g, *this, ! sameSetup (built, setup), [this, &setup] { build (setup); },
+                       [this] (juce::Graphics& live) { paintLive (live); },
+                       [this, &setup] (juce::Graphics& live)
+                       {
+                           paintBackdrop (live, setup.low, setup.high);
+                           paintOver (live);
+                       });
 }
 
 // Where the screen cannot keep a picture: every layer drawn by the framework.

@@ -10,13 +10,6 @@
 
 namespace
 {
-// The band drawn live: past the deepest point of the rounded corners and three device
-// pixels more (as CachedLayer's).
-int bandWidth (float cornerRadius, float scale) noexcept
-{
-    return (int) std::ceil (cornerRadius * (1.0f - juce::MathConstants<float>::sqrt2 / 2.0f) + 3.0f / scale);
-}
-
 // A picture larger than this is not worth keeping.
 constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
 
@@ -69,7 +62,7 @@ bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juc
     const float s = context.getPhysicalPixelScaleFactor();
     if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f))
         return false;
-    const int band = bandWidth (corner, s);
+    const int band = CachedLayer::bandWidth (corner, s);
     if (owner.getWidth() <= 2 * band || owner.getHeight() <= 2 * band)
         return false;
     return CachedLayer::deviceTransform (owner, s, toDevice);
@@ -339,7 +332,7 @@ void ScreenFrame::composeArea (juce::Rectangle<int> r)
 void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)
 {
     compose();
-    const int band = bandWidth (corner, getScale());
+    const int band = CachedLayer::bandWidth (corner, getScale());
     const juce::Rectangle<int> inside (band, band, owner.getWidth() - 2 * band, owner.getHeight() - 2 * band);
 
     // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
@@ -360,4 +353,21 @@ void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const 
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setColour (juce::Colours::black);
     g.drawImageTransformed (picture, transform.inverted());
+}
+
+void ScreenFrame::paintScreen (juce::Graphics& g, const juce::Component& owner, bool setupChanged,
+                               const std::function<void()>& build, const Draw& live, const Draw& band)
+{
+    juce::AffineTransform t;
+    if (! placeFor (g, owner, t))
+    {
+        live (g);
+        return;
+    }
+    if (place (t, owner.getWidth(), owner.getHeight()) || setupChanged)
+        build();
+    if (isPlaced())
+        paint (g, owner, band);
+    else
+        live (g);
 }

@@ -79,6 +79,12 @@ public:
     // the band along the outline (the under and over layers there), when `g` reaches it.
     void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
 
+    // A screen's whole paint: the picture placed for `g`, built again (`build`) when it
+    // was placed anew or `setupChanged`, then copied with `band` drawing the outline's
+    // band; or, where `g` can take no picture, all of the screen drawn by `live`.
+    void paintScreen (juce::Graphics& g, const juce::Component& owner, bool setupChanged,
+                      const std::function<void()>& build, const Draw& live, const Draw& band);
+
     // Composes what was invalidated (a paint does it first).
     void compose();
 
