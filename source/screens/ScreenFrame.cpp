@@ -82,6 +82,7 @@ bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
     height = h;
     area = juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h).transformedBy (toDevice).getSmallestIntegerContainer();
     pending.clear();
+    asked.clear();
     lines.clear();
     linesFrom = 0;
     linesTo = -1;
@@ -177,6 +178,7 @@ juce::RectangleList<int> ScreenFrame::setLines (int firstColumn, int lastColumn,
             return;
         const juce::Rectangle<int> run (from, runStart, to - from + 1, end - runStart);
         invalidate (run);
+        ask (run);
         repaints.add (fromDevice (run));
         runStart = -1;
     };
@@ -211,6 +213,14 @@ void ScreenFrame::invalidate (juce::Rectangle<int> deviceArea)
     pending.push_back (deviceArea);
 }
 
+void ScreenFrame::ask (juce::Rectangle<int> deviceArea)
+{
+    // A repaint covers the device pixels of the screen's units that hold these, a little
+    // more than they: so does the piece to copy.
+    if (asked.size() < mostPending)
+        asked.push_back (toDevice (fromDevice (deviceArea).toFloat()));
+}
+
 void ScreenFrame::invalidateAll()
 {
     pending.clear();
@@ -228,37 +238,72 @@ juce::Rectangle<int> ScreenFrame::fromDevice (juce::Rectangle<int> r) const
     return r.toFloat().transformedBy (transform.inverted()).getSmallestIntegerContainer();
 }
 
-juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int groups)
+juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int wastedPixels)
 {
     juce::RectangleList<int> repaints;
     sliceWidth = std::max (1, sliceWidth);
-    groups = std::max (1, groups);
-    for (const auto* constLayer : layers)
+    std::vector<bool> taken (layers.size(), false);
+    for (size_t i = 0; i < layers.size(); ++i)
     {
-        auto& layer = const_cast<FunctionPlot&> (*constLayer);
-        const auto layerArea = layer.getArea();
-        const int columns = layer.getImage().isValid() ? layerArea.getWidth() : 0;
-        std::vector<juce::Rectangle<int>> bounds ((size_t) groups);
+        if (taken[i])
+            continue;
+        // Layers over one area (curves drawn over each other) change rows that overlap:
+        // their changes are taken together, so that no pixel is composed twice.
+        const auto layerArea = layers[i]->getArea();
+        std::vector<FunctionPlot*> together;
+        for (size_t j = i; j < layers.size(); ++j)
+            if (! taken[j] && layers[j]->getArea() == layerArea)
+            {
+                taken[j] = true;
+                if (layers[j]->getImage().isValid())
+                    together.push_back (const_cast<FunctionPlot*> (layers[j]));
+            }
+        const int columns = together.empty() ? 0 : layerArea.getWidth();
+
+        // Slices of the rows changed, joined into one rectangle to repaint while that
+        // repaints few pixels that did not change: each rectangle costs the framework a
+        // clip, a clear and a copy to the window, each pixel a clear and a copy.
+        juce::Rectangle<int> run;
+        const auto emit = [&]
+        {
+            if (run.isEmpty())
+                return;
+            ask (run);
+            repaints.addWithoutMerging (fromDevice (run));
+            run = {};
+        };
         for (int first = 0; first < columns; first += sliceWidth)
         {
             const int last = std::min (columns, first + sliceWidth) - 1;
             int top = INT_MAX, bottom = -1;
-            for (int c = first; c <= last; ++c)
-            {
-                top = std::min (top, layer.changedTop (c));
-                bottom = std::max (bottom, layer.changedBottom (c));
-            }
+            for (const auto* layer : together)
+                for (int c = first; c <= last; ++c)
+                {
+                    top = std::min (top, layer->changedTop (c));
+                    bottom = std::max (bottom, layer->changedBottom (c));
+                }
             if (top > bottom)
                 continue;
             const juce::Rectangle<int> slice (layerArea.getX() + first, layerArea.getY() + top, last - first + 1, bottom - top + 1);
             invalidate (slice);
-            auto& group = bounds[(size_t) (first * groups / columns)];
-            group = group.isEmpty() ? slice : group.getUnion (slice);
+            if (run.isEmpty())
+            {
+                run = slice;
+                continue;
+            }
+            const auto joined = run.getUnion (slice);
+            const auto pixels = [] (juce::Rectangle<int> r) { return (long) r.getWidth() * r.getHeight(); };
+            if (pixels (joined) - pixels (run) - pixels (slice) <= wastedPixels)
+                run = joined;
+            else
+            {
+                emit();
+                run = slice;
+            }
         }
-        layer.forgetChanges();
-        for (const auto& group : bounds)
-            if (! group.isEmpty())
-                repaints.addWithoutMerging (fromDevice (group));
+        emit();
+        for (auto* layer : together)
+            layer->forgetChanges();
     }
     return repaints;
 }
@@ -275,11 +320,9 @@ void ScreenFrame::compose()
     pending.clear();
 }
 
-long composedPixels = 0;
 void ScreenFrame::composeArea (juce::Rectangle<int> r)
 {
     r = r.getIntersection (area);
-    composedPixels += (long) r.getWidth() * r.getHeight();
     if (r.isEmpty())
         return;
     const juce::Image::BitmapData out (picture, juce::Image::BitmapData::readWrite);
@@ -352,7 +395,45 @@ void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const 
         return;
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setColour (juce::Colours::black);
-    g.drawImageTransformed (picture, transform.inverted());
+    const auto toOwner = transform.inverted();
+    const auto copy = [&] (juce::Rectangle<int> piece)
+    {
+        g.drawImageTransformed (picture.getClippedImage (piece),
+                                juce::AffineTransform::translation ((float) piece.getX(), (float) piece.getY()).followedBy (toOwner));
+    };
+    juce::RectangleList<int> rest;
+    for (const auto& piece : piecesToCopy (g.getClipBounds(), rest))
+        copy (piece);
+    // What else the clip may hold: a repaint from elsewhere (the window uncovered, the
+    // whole screen). The framework tells whether a clip has any of a piece only by its
+    // bounds, so each is tried as a clip of its own.
+    for (const auto& piece : rest)
+    {
+        const juce::Graphics::ScopedSaveState pieceState (g);
+        if (g.reduceClipRegion (fromDevice (piece)))
+            copy (piece);
+    }
+}
+
+juce::RectangleList<int> ScreenFrame::piecesToCopy (juce::Rectangle<int> clipBounds, juce::RectangleList<int>& rest)
+{
+    // The framework copies an image through an edge table as tall as the image, from which
+    // it cuts every part of the clip that is missing: a copy of the whole picture for a few
+    // curves costs a pass over every row of the screen. Copied in the pieces that were
+    // asked to be repainted, that work stays with the rows repainted.
+    //
+    // Each piece reaches a little past its repaint, farther than a unit of the screen
+    // spans: so the rest of the clip, tried as a clip of its own in whole units, meets
+    // none of the repaints asked for, only what else was repainted.
+    const auto clip = toDevice (clipBounds.toFloat()).getIntersection (area);
+    const int margin = (int) std::ceil (getScale()) + 1;
+    juce::RectangleList<int> pieces;
+    for (const auto& r : asked)
+        pieces.add (r.expanded (margin).getIntersection (clip));
+    asked.clear();
+    rest = juce::RectangleList<int> (clip);
+    rest.subtract (pieces);
+    return pieces;
 }
 
 void ScreenFrame::paintScreen (juce::Graphics& g, const juce::Component& owner, bool setupChanged,

@@ -66,9 +66,10 @@ public:
 
     // Takes the rows each layer changed (FunctionPlot::changedTop ...) as areas to compose,
     // in slices `sliceWidth` device pixels wide, and returns the screen's area (in its
-    // own units, rounded out) that shows them, as at most `groups` rectangles: few large
-    // rectangles cost the framework less to repaint than many small ones.
-    juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int groups = 6);
+    // own units, rounded out) that shows them: slices side by side are repainted as one
+    // rectangle while that adds at most `wastedPixels` pixels that did not change, since
+    // each rectangle costs the framework more than a few pixels do.
+    juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int wastedPixels = 2048);
 
     // The device pixels of the screen's area `r` (its units), rounded out.
     juce::Rectangle<int> toDevice (juce::Rectangle<float> r) const;
@@ -93,6 +94,8 @@ public:
 
 private:
     void composeArea (juce::Rectangle<int> area);
+    void ask (juce::Rectangle<int> deviceArea);
+    juce::RectangleList<int> piecesToCopy (juce::Rectangle<int> clipBounds, juce::RectangleList<int>& rest);
     void render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea);
 
     float corner;
@@ -105,4 +108,5 @@ private:
     int linesFrom = 0, linesTo = -1;
     std::vector<juce::PixelARGB> lines;
     std::vector<juce::Rectangle<int>> pending;
+    std::vector<juce::Rectangle<int>> asked; // device areas of the repaints asked for since the last paint
 };

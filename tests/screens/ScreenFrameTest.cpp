@@ -1,9 +1,13 @@
 // A screen's kept picture: its layers put together in their order where they changed,
 // with the curves' images read through their ring of columns.
+#include "plugin_support/Pictures.h"
 #include "screens/FunctionPlot.h"
 #include "screens/ScreenFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
 
 namespace
 {
@@ -85,4 +89,108 @@ TEST (ScreenFrame, ComposesItsLayersInOrderAndReadsTheRing)
             ++checked;
         }
     EXPECT_GT (checked, 10);
+}
+
+namespace
+{
+// A screen that keeps its picture: a bottom layer, scanlines over it, one curve between.
+struct KeptScreen : juce::Component
+{
+    explicit KeptScreen (int phase) : shown (phase) { frame.addLayer (plot); }
+
+    void paint (juce::Graphics& g) override
+    {
+        frame.paintScreen (
+            g, *this, false, [this] { build(); }, [this] (juce::Graphics& live) { drawLayers (live); },
+            [this] (juce::Graphics& band) { drawLayers (band); });
+    }
+
+    static void drawLayers (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colour (0xff203050));
+        g.setColour (juce::Colour (0x40000000));
+        for (int y = 0; y < 100; y += 3)
+            g.fillRect (0, y, 200, 1);
+    }
+
+    // The curve in device pixels, from a point of the wave on.
+    functionplot::Curve curve (int first) const
+    {
+        functionplot::Curve c;
+        const auto area = plot.getArea().toFloat();
+        for (int i = 0; 3.0f * (float) i < area.getWidth(); ++i)
+            c.push_back ({ area.getX() + 3.0f * (float) i,
+                           area.getCentreY() + 0.4f * area.getHeight() * std::sin (0.11f * (float) (first + i)) });
+        return c;
+    }
+
+    void build()
+    {
+        frame.renderUnder ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff203050)); });
+        frame.renderOver ([] (juce::Graphics& g) {
+            g.setColour (juce::Colour (0x40000000));
+            for (int y = 0; y < 100; y += 3)
+                g.fillRect (0, y, 200, 1);
+        });
+        plot.setArea (frame.toDevice (getLocalBounds().toFloat().reduced (12.0f)));
+        plot.stroke (curve (shown), 2.5f, FunctionPlot::Joints::mitered, juce::Colours::orange);
+        frame.takeLayerChanges();
+    }
+
+    // The curve moved on by `frames`: the ring turns, the new end and the old start drawn.
+    juce::RectangleList<int> move (int frames)
+    {
+        shown += frames;
+        plot.scroll (3 * frames);
+        plot.redrawColumns (plot.getArea().getWidth() - 3 * frames - 8, INT_MAX);
+        plot.redrawColumns (INT_MIN, 6);
+        plot.stroke (curve (shown), 2.5f, FunctionPlot::Joints::mitered, juce::Colours::orange);
+        plot.allColumns();
+        return frame.takeLayerChanges();
+    }
+
+    int shown;
+    ScreenFrame frame { 0.0f };
+    FunctionPlot plot;
+};
+
+void paintInto (juce::Image& image, KeptScreen& screen, float scale, const juce::RectangleList<int>& clip)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (clip);
+    // As a window does before it paints: what it repaints is cleared.
+    g.fillAll (juce::Colours::magenta);
+    screen.paintEntireComponent (g, false);
+}
+} // namespace
+
+// A tick's paint copies the picture in the pieces it asked to repaint; whatever else the
+// window repaints with it (uncovered, or repainted from elsewhere) is copied too, down to
+// a single unit, at scales whose units fall between device pixels.
+TEST (ScreenFrame, APaintCopiesTheRepaintsAskedForAndWhateverElseTheClipHolds)
+{
+    for (const float scale : { 1.0f, 1.15f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (200.0f * scale), h = juce::roundToInt (100.0f * scale);
+        KeptScreen screen (0), fresh (5);
+        screen.setSize (200, 100);
+        fresh.setSize (200, 100);
+        juce::Image painted (juce::Image::ARGB, w, h, true), expected (juce::Image::ARGB, w, h, true);
+        paintInto (painted, screen, scale, juce::RectangleList<int> (screen.getLocalBounds()));
+        ASSERT_TRUE (screen.frame.isPlaced());
+
+        auto clip = screen.move (5);
+        ASSERT_FALSE (clip.isEmpty());
+        clip.add (juce::Rectangle<int> (30, 46, 140, 6));  // across the curve's pieces
+        clip.add (juce::Rectangle<int> (5, 5, 190, 4));    // above the curve's area, none of its pieces
+        clip.add (juce::Rectangle<int> (150, 90, 1, 1));   // a unit below it
+        clip.add (juce::Rectangle<int> (0, 0, 200, 2));    // the outline's band
+        paintInto (painted, screen, scale, clip);
+        paintInto (expected, fresh, scale, juce::RectangleList<int> (fresh.getLocalBounds()));
+
+        const auto difference = testplugin::differenceOf (painted, expected, [] (int, int) { return true; });
+        EXPECT_EQ (difference.most, 0) << "at " << difference.where.toString();
+    }
 }
