@@ -68,16 +68,39 @@ bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale,
     return std::abs (scaleOf (result) - contextScale) <= 1.0e-4f * contextScale;
 }
 
-void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const Draw& draw)
+bool CachedLayer::placeFor (juce::Graphics& g, const juce::Component& owner, float cornerRadius, juce::AffineTransform& toDevice)
 {
     auto& context = g.getInternalContext();
-    const int w = owner.getWidth(), h = owner.getHeight();
     const float s = context.getPhysicalPixelScaleFactor();
-    const int band = s > 0.0f ? bandWidth (corner, s) : 0;
+    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f))
+        return false;
+    const int band = bandWidth (cornerRadius, s);
+    if (owner.getWidth() <= 2 * band || owner.getHeight() <= 2 * band)
+        return false;
+    return deviceTransform (owner, s, toDevice);
+}
 
+juce::Rectangle<int> CachedLayer::paintBand (juce::Graphics& g, const juce::Component& owner, int band, const Draw& draw)
+{
+    // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
+    // and the inside overlap by a pixel, never leave one out, and the copy wins.
+    const juce::Rectangle<int> inside (band, band, owner.getWidth() - 2 * band, owner.getHeight() - 2 * band);
+    if (! inside.contains (g.getClipBounds()))
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        juce::RectangleList<int> outline (owner.getLocalBounds());
+        outline.subtract (inside);
+        if (g.reduceClipRegion (outline))
+            draw (g);
+    }
+    return inside;
+}
+
+void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const Draw& draw)
+{
+    const int w = owner.getWidth(), h = owner.getHeight();
     juce::AffineTransform t;
-    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f)
-        || w <= 2 * band || h <= 2 * band || ! deviceTransform (owner, s, t))
+    if (! placeFor (g, owner, corner, t))
     {
         draw (g);
         return;
@@ -98,17 +121,7 @@ void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const 
         render (draw, area);
     }
 
-    // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
-    // and the inside overlap by a pixel, never leave one out, and the copy wins.
-    const juce::Rectangle<int> inside (band, band, w - 2 * band, h - 2 * band);
-    if (! inside.contains (g.getClipBounds()))
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        juce::RectangleList<int> outline (owner.getLocalBounds());
-        outline.subtract (inside);
-        g.reduceClipRegion (outline);
-        draw (g);
-    }
+    const auto inside = paintBand (g, owner, bandWidth (corner, g.getInternalContext().getPhysicalPixelScaleFactor()), draw);
 
     // One image pixel to one device pixel: a plain copy, no resampling.
     const juce::Graphics::ScopedSaveState state (g);

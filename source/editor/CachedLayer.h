@@ -47,6 +47,15 @@ public:
     // `cornerRadius` units at `scale` device pixels a unit.
     static int bandWidth (float cornerRadius, float scale) noexcept;
 
+    // The transform from `owner`'s coordinates to the device pixels `g` paints, for a
+    // picture of `owner` with a rounded outline of `cornerRadius` units; false when `g`
+    // is not the software renderer or the owner is too small for its band.
+    static bool placeFor (juce::Graphics& g, const juce::Component& owner, float cornerRadius, juce::AffineTransform& toDevice);
+
+    // Draws the band along the outline live with `draw` (band units wide), when the clip
+    // reaches it; returns the inside, where a picture is copied.
+    static juce::Rectangle<int> paintBand (juce::Graphics& g, const juce::Component& owner, int band, const Draw& draw);
+
 private:
     void render (const Draw& draw, juce::Rectangle<int> deviceArea);
 

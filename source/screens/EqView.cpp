@@ -23,6 +23,11 @@ constexpr float edgeRatio = 1.2f;
 // The widest strokes of the spectra (mitered): the doubles' glow and the lead's line.
 constexpr float doublesGlowWidth = 3.0f;
 constexpr float leadWidth = 1.0f;
+constexpr float doublesLineWidth = 1.1f;
+
+// The spectra's colours, the same whether kept in the screen's picture or drawn live.
+const juce::Colour doublesAreaTop (0x52f0b548), doublesAreaBottom (0x05f0b548);
+const juce::Colour doublesGlow (0x40f0b548), leadLine (0x8cf4efe4);
 
 // How far the spectra's strokes reach past their points: a mitered joint's tip lies up
 // to three widths past the side.
@@ -246,12 +251,11 @@ void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot
     const auto device = [&t] (float y) { return juce::Point<float> (0.0f, y).transformedBy (t).y; };
     using Joints = FunctionPlot::Joints;
     doublesPlot.fill (doubles, device (geo.bottom),
-                      juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, device (plotTop + 0.3f * geo.plotHeight),
-                                            juce::Colour (0x05f0b548), 0.0f, device (geo.bottom), false));
-    doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, juce::Colour (0x40f0b548),
-                        functionplot::glowSamplesPerPixel);
-    doublesPlot.stroke (doubles, 1.1f * scale, Joints::mitered, Theme::laiton);
-    leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, juce::Colour (0x8cf4efe4));
+                      juce::ColourGradient (doublesAreaTop, 0.0f, device (plotTop + 0.3f * geo.plotHeight),
+                                            doublesAreaBottom, 0.0f, device (geo.bottom), false));
+    doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, doublesGlow, functionplot::glowSamplesPerPixel);
+    doublesPlot.stroke (doubles, doublesLineWidth * scale, Joints::mitered, Theme::laiton);
+    leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, leadLine);
 }
 
 // Between ticks the spectra move everywhere, but in each column only between where they
@@ -500,13 +504,13 @@ void EqView::paintLive (juce::Graphics& g)
         doublesArea.lineTo (point);
     doublesArea.lineTo (geo.right, geo.bottom);
     doublesArea.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52f0b548), 0.0f, plotTop + 0.3f * geo.plotHeight,
-                                             juce::Colour (0x05f0b548), 0.0f, geo.bottom, false));
+    g.setGradientFill (juce::ColourGradient (doublesAreaTop, 0.0f, plotTop + 0.3f * geo.plotHeight,
+                                             doublesAreaBottom, 0.0f, geo.bottom, false));
     g.fillPath (doublesArea);
     const auto doublesLine = lineThrough (doublesPoints);
-    strokeCurve (g, doublesLine, doublesGlowWidth, juce::Colour (0x40f0b548));
-    strokeCurve (g, doublesLine, 1.1f, Theme::laiton);
-    strokeCurve (g, lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, juce::Colour (0x8cf4efe4));
+    strokeCurve (g, doublesLine, doublesGlowWidth, doublesGlow);
+    strokeCurve (g, doublesLine, doublesLineWidth, Theme::laiton);
+    strokeCurve (g, lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, leadLine);
     paintOver (g);
 }
 

@@ -43,6 +43,13 @@ int pitchClass (int midi) noexcept
     return ((midi % 12) + 12) % 12;
 }
 
+// The semitone line of a pitch class: C strongest, the white keys fainter, the black
+// keys faintest.
+juce::Colour semitoneColour (int pitchClassOfLine) noexcept
+{
+    return juce::Colour (pitchClassOfLine == 0 ? 0xe62a3656 : whiteKeys[pitchClassOfLine] == '1' ? 0x592a3656 : 0x262a3656);
+}
+
 // Frames in four seconds of analysis hops, at most a full ring.
 int fourSecondsOfFrames (double sampleRate, int hop) noexcept
 {
@@ -447,11 +454,11 @@ juce::RectangleList<int> PitchView::advanceCurves()
                 bool crossed = inside (leadHistory[slot], medianBefore) != inside (leadHistory[slot], medianDrawn);
                 for (int d = 0; d < voices; ++d)
                     crossed = crossed || inside (doubleHzHistory[d][slot], medianBefore) != inside (doubleHzHistory[d][slot], medianDrawn);
-                if (crossed)
-                    want (n - margin, n + margin);
-                if (crossed)
-                    pitchCurves.redrawColumns ((int) std::floor (columnOf (pitchCurves, n + 1) - reach),
-                                               (int) std::ceil (columnOf (pitchCurves, n - 1) + reach));
+                if (! crossed)
+                    continue;
+                want (n - margin, n + margin);
+                pitchCurves.redrawColumns ((int) std::floor (columnOf (pitchCurves, n + 1) - reach),
+                                           (int) std::ceil (columnOf (pitchCurves, n - 1) + reach));
             }
         }
 
@@ -499,7 +506,7 @@ juce::RectangleList<int> PitchView::placeAxis (float medianBefore)
     {
         const int c = pitchClass (m);
         const float y = (float) (int) pitchY ((float) m, medianDrawn, layout.pitch);
-        const auto colour = juce::Colour (c == 0 ? 0xe62a3656 : whiteKeys[c] == '1' ? 0x592a3656 : 0x262a3656);
+        const auto colour = semitoneColour (c);
         const float top = juce::Point<float> (0.0f, y).transformedBy (t).y;
         const float bottom = juce::Point<float> (0.0f, y + 1.0f).transformedBy (t).y;
         for (int row = std::max (0, (int) std::floor (top)); row < std::min ((int) rows.size(), (int) std::ceil (bottom)); ++row)
@@ -612,7 +619,7 @@ void PitchView::paintUnder (juce::Graphics& g, bool gridToo)
         const float y = pitchY ((float) m, medianDrawn, layout.pitch);
         if (gridToo && W > 0.0f)
         {
-            g.setColour (juce::Colour (c == 0 ? 0xe62a3656 : whiteKeys[c] == '1' ? 0x592a3656 : 0x262a3656));
+            g.setColour (semitoneColour (c));
             g.fillRect (juce::Rectangle<float> (plotLeft, (float) (int) y, W, 1.0f));
         }
         if (c == 0 || c == 4 || c == 7)

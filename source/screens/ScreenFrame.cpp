@@ -58,14 +58,7 @@ void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexce
 
 bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
 {
-    auto& context = g.getInternalContext();
-    const float s = context.getPhysicalPixelScaleFactor();
-    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr || ! (s > 0.0f))
-        return false;
-    const int band = CachedLayer::bandWidth (corner, s);
-    if (owner.getWidth() <= 2 * band || owner.getHeight() <= 2 * band)
-        return false;
-    return CachedLayer::deviceTransform (owner, s, toDevice);
+    return CachedLayer::placeFor (g, owner, corner, toDevice);
 }
 
 float ScreenFrame::getScale() const noexcept
@@ -375,19 +368,7 @@ void ScreenFrame::composeArea (juce::Rectangle<int> r)
 void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)
 {
     compose();
-    const int band = CachedLayer::bandWidth (corner, getScale());
-    const juce::Rectangle<int> inside (band, band, owner.getWidth() - 2 * band, owner.getHeight() - 2 * band);
-
-    // Whole-unit rectangles clip to whole device pixels (they round outwards): the band
-    // and the inside overlap by a pixel, never leave one out, and the copy wins.
-    if (! inside.contains (g.getClipBounds()))
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        juce::RectangleList<int> outline (owner.getLocalBounds());
-        outline.subtract (inside);
-        if (g.reduceClipRegion (outline))
-            drawLive (g);
-    }
+    const auto inside = CachedLayer::paintBand (g, owner, CachedLayer::bandWidth (corner, getScale()), drawLive);
 
     // One picture pixel to one device pixel: a plain copy, no resampling.
     const juce::Graphics::ScopedSaveState state (g);
