@@ -131,18 +131,43 @@ void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept
 void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float left, std::vector<Span>& columns)
 {
     const int count = (int) columns.size();
+    // Each piece's rows within each column it crosses (its sides at the column's edges and
+    // its corners inside), and a row more either way.
     const auto add = [&] (const Point* corners, int n)
     {
         if (n <= 0)
             return;
-        auto box = juce::Rectangle<float>::findAreaContainingPoints (corners, n).expanded (1.0f);
-        const int first = std::max (0, (int) std::floor (box.getX() - left));
-        const int last = std::min (count - 1, (int) std::floor (box.getRight() - left));
+        float minX = corners[0].x, maxX = corners[0].x;
+        for (int k = 1; k < n; ++k)
+        {
+            minX = std::min (minX, corners[k].x);
+            maxX = std::max (maxX, corners[k].x);
+        }
+        const int first = std::max (0, (int) std::floor (minX - left));
+        const int last = std::min (count - 1, (int) std::floor (maxX - left));
         for (int c = first; c <= last; ++c)
         {
+            const float x0 = std::max (minX, left + (float) c), x1 = std::min (maxX, left + (float) c + 1.0f);
+            float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+            for (int k = 0; k < n; ++k)
+            {
+                const auto p = corners[k], q = corners[(k + 1) % n];
+                const float from = std::max (std::min (p.x, q.x), x0), to = std::min (std::max (p.x, q.x), x1);
+                if (from > to)
+                    continue;
+                const float slope = p.x != q.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
+                for (const float x : { from, to })
+                {
+                    const float y = p.x != q.x ? p.y + (x - p.x) * slope : (x == from ? p.y : q.y);
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+            }
+            if (! (top <= bottom))
+                continue;
             auto& span = columns[(size_t) c];
-            span = span.isEmpty() ? Span { box.getY(), box.getBottom() }
-                                  : Span { std::min (span.top, box.getY()), std::max (span.bottom, box.getBottom()) };
+            span = span.isEmpty() ? Span { top - 1.0f, bottom + 1.0f }
+                                  : Span { std::min (span.top, top - 1.0f), std::max (span.bottom, bottom + 1.0f) };
         }
     };
     const auto down = [] (Point p) { return std::isfinite (p.x) && std::isfinite (p.y); };
@@ -203,6 +228,36 @@ void mergeSpans (std::vector<Span>& spans)
             spans[++kept] = spans[i];
     }
     spans.resize (std::min (spans.size(), kept + 1));
+}
+
+// Widens each sample's interval to where the polygon's sides cross its vertical line. The
+// usual counts of samples are known when compiled, so the samples are taken side by side.
+template <int fixedCount>
+void widenHulls (const functionplot::Sides& polygon, const float* xs, int count, float* tops, float* bottoms) noexcept
+{
+    const int n = fixedCount > 0 ? fixedCount : count;
+    for (int k = 0; k < polygon.count; ++k)
+    {
+        const auto& side = polygon.sides[k];
+        for (int s = 0; s < n; ++s)
+        {
+            const float x = xs[s];
+            const float y = side.y + (x - side.left) * side.slope;
+            const bool crosses = side.left <= x && x <= side.right;
+            tops[s] = crosses ? std::min (tops[s], y) : tops[s];
+            bottoms[s] = crosses ? std::max (bottoms[s], y) : bottoms[s];
+        }
+    }
+}
+
+// A pixel of ink `coverage` of the way over, at most whole.
+void shade (juce::PixelARGB* pixel, float coverage, juce::PixelARGB colour) noexcept
+{
+    const int alpha = (int) (std::min (1.0f, coverage) * 255.0f + 0.5f);
+    if (alpha >= 255)
+        pixel->blend (colour);
+    else if (alpha > 0)
+        pixel->blend (colour, (juce::uint32) alpha);
 }
 
 juce::PixelARGB premultiplied (juce::Colour colour)
@@ -420,6 +475,7 @@ juce::PixelARGB FunctionPlot::pixel (int column, int row) const
 void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints)
 {
     pieces.clear();
+    monotone.clear();
     const auto origin = area.getPosition().toFloat();
     const auto addPolygon = [this] (const Point* corners, int count)
     {
@@ -427,6 +483,7 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         piece.polygon = functionplot::sidesOf (corners, count);
         piece.left = piece.polygon.left;
         piece.right = piece.polygon.right;
+        piece.stretch = (int) monotone.size() - 1;
         pieces.push_back (piece);
     };
     const auto addDisc = [this, halfWidth] (Point centre)
@@ -436,6 +493,7 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         piece.right = centre.x + halfWidth;
         piece.centre = centre;
         piece.radius = halfWidth;
+        piece.stretch = (int) monotone.size() - 1;
         pieces.push_back (piece);
     };
     // A round joint whose arc lies this close to its bevel is drawn as the bevel: the
@@ -470,6 +528,11 @@ void FunctionPlot::addPieces (const Curve& curve, float halfWidth, Joints joints
         first = end;
         if (line.size() < 2)
             continue; // a single point leaves no ink
+        // A stretch whose x never goes back crosses each vertical line once, and what its
+        // stroke covers on that line is one interval (a point between two covered ones
+        // lies within half a width of where the curve crosses its row).
+        monotone.push_back (std::is_sorted (line.begin(), line.end(),
+                                            [] (Point a, Point b) { return a.x < b.x; }) ? 1 : 0);
 
         Point corners[4];
         for (size_t i = 0; i + 1 < line.size(); ++i)
@@ -506,31 +569,73 @@ void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int t
     bottom = std::min (image.getHeight() - 1, bottom);
     for (int row = top; row <= bottom; ++row)
     {
-        const float c = coverage[(size_t) row];
+        shade (reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row)), coverage[(size_t) row],
+               rowColours[(size_t) row]);
         coverage[(size_t) row] = 0.0f;
-        const int alpha = (int) (std::min (1.0f, c) * 255.0f + 0.5f);
-        if (alpha <= 0)
-            continue;
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row));
-        if (alpha >= 255)
-            pixel->blend (rowColours[(size_t) row]);
-        else
-            pixel->blend (rowColours[(size_t) row], (juce::uint32) alpha);
     }
+    inked (column, top, bottom);
+}
+
+void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const Hulls& hulls, int samples, int top,
+                               int bottom, const std::vector<juce::PixelARGB>& rowColours)
+{
+    const float weight = 1.0f / (float) samples;
+    const auto rows = (float) image.getHeight();
+    // Each sample's interval within the image; an empty one covers nothing. The rows that
+    // every sample covers whole take the colour at full strength.
+    float from[mostSamples], to[mostSamples];
+    int solidFrom = INT_MIN, solidTo = INT_MAX;
+    for (int s = 0; s < samples; ++s)
+    {
+        from[s] = std::max (hulls.top[s], 0.0f);
+        to[s] = std::min (hulls.bottom[s], rows);
+        if (! (from[s] < to[s]))
+        {
+            from[s] = to[s] = 0.0f;
+            solidFrom = INT_MAX;
+            continue;
+        }
+        solidFrom = std::max (solidFrom, (int) std::ceil (from[s]));
+        solidTo = std::min (solidTo, (int) std::floor (to[s]) - 1);
+    }
+    top = std::max (0, top);
+    bottom = std::min (image.getHeight() - 1, bottom);
+    auto* line = data.getPixelPointer (physical (column), top);
+    for (int row = top; row <= bottom; ++row, line += data.lineStride)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (line);
+        if (row >= solidFrom && row <= solidTo)
+        {
+            pixel->blend (rowColours[(size_t) row]);
+            continue;
+        }
+        // The share of the row each sample covers, summed in the order addCoverage adds
+        // them, so that both ways give a pixel the same shade.
+        float c = 0.0f;
+        for (int s = 0; s < samples; ++s)
+            c += weight * std::max (0.0f, std::min (to[s], (float) (row + 1)) - std::max (from[s], (float) row));
+        shade (pixel, c, rowColours[(size_t) row]);
+    }
+    inked (column, top, bottom);
+}
+
+void FunctionPlot::inked (int column, int top, int bottom) noexcept
+{
     inkTop[(size_t) column] = std::min (inkTop[(size_t) column], top);
     inkBottom[(size_t) column] = std::max (inkBottom[(size_t) column], bottom);
     changed (column, top, bottom);
 }
 
-template <typename SpansAt>
+template <typename HullsAt, typename SpansAt>
 void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
-                              const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt)
+                              const std::vector<juce::PixelARGB>& rowColours, HullsAt&& hullsAt, SpansAt&& spansAt)
 {
-    samples = std::max (1, samples);
+    samples = juce::jlimit (1, (int) mostSamples, samples);
     const float weight = 1.0f / (float) samples;
     const int height = image.getHeight();
     firstColumn = std::max ({ 0, firstColumn, columnsFrom });
     lastColumn = std::min ({ image.getWidth() - 1, lastColumn, columnsTo });
+    float xs[mostSamples];
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
         if (! drawsInto (column))
@@ -538,11 +643,33 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
         // The rows drawn into: all, or the window of a column drawn again in part.
         const float windowFrom = someColumns ? (float) windowTop[(size_t) column] : 0.0f;
         const float windowTo = someColumns ? (float) windowBottom[(size_t) column] + 1.0f : (float) height;
+        for (int s = 0; s < samples; ++s)
+            xs[s] = (float) column + ((float) s + 0.5f) * weight;
         int top = INT_MAX, bottom = -1;
+
+        Hulls hulls;
+        std::fill (std::begin (hulls.top), std::end (hulls.top), std::numeric_limits<float>::max());
+        std::fill (std::begin (hulls.bottom), std::end (hulls.bottom), std::numeric_limits<float>::lowest());
+        if (hullsAt (column, xs, samples, hulls))
+        {
+            for (int s = 0; s < samples; ++s)
+            {
+                hulls.top[s] = std::max (hulls.top[s], windowFrom);
+                hulls.bottom[s] = std::min (hulls.bottom[s], windowTo);
+                if (! (hulls.top[s] <= hulls.bottom[s]))
+                    continue;
+                top = std::min (top, (int) std::floor (hulls.top[s]));
+                bottom = std::max (bottom, (int) std::floor (hulls.bottom[s]));
+            }
+            if (top <= bottom)
+                blendHulls (data, column, hulls, samples, top, bottom, rowColours);
+            continue;
+        }
+
         for (int s = 0; s < samples; ++s)
         {
             spans.clear();
-            spansAt (column, (float) column + ((float) s + 0.5f) * weight, spans);
+            spansAt (column, xs[s], spans);
             if (spans.empty())
                 continue;
             if (spans.size() > 1)
@@ -604,9 +731,50 @@ void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce:
         }
     }
 
+    // Columns whose pieces all belong to one stretch that runs left to right are covered
+    // in one interval a sample: its ends are the pieces' extremes.
+    singleHull.assign ((size_t) columns, 0);
+    for (int c = 0; c < columns; ++c)
+    {
+        const int from = bucketStart[(size_t) c], to = bucketStart[(size_t) c + 1];
+        if (from == to)
+            continue;
+        const int stretch = pieces[(size_t) bucket[(size_t) from]].stretch;
+        bool single = monotone[(size_t) stretch] != 0;
+        for (int i = from + 1; i < to && single; ++i)
+            single = pieces[(size_t) bucket[(size_t) i]].stretch == stretch;
+        singleHull[(size_t) c] = single ? 1 : 0;
+    }
+
     colours.assign ((size_t) image.getHeight(), premultiplied (colour));
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    rasterise (data, firstColumn, lastColumn, samples, colours, [this] (int column, float x, std::vector<Span>& out)
+    const auto hullsAt = [this] (int column, const float* xs, int count, Hulls& hulls)
+    {
+        if (singleHull[(size_t) column] == 0)
+            return false;
+        for (int i = bucketStart[(size_t) column]; i < bucketStart[(size_t) column + 1]; ++i)
+        {
+            const auto& piece = pieces[(size_t) bucket[(size_t) i]];
+            if (piece.polygon.count == 0)
+            {
+                for (int s = 0; s < count; ++s)
+                    if (const auto span = functionplot::discSpan (piece.centre, piece.radius, xs[s]); ! span.isEmpty())
+                    {
+                        hulls.top[s] = std::min (hulls.top[s], span.top);
+                        hulls.bottom[s] = std::max (hulls.bottom[s], span.bottom);
+                    }
+                continue;
+            }
+            if (count == functionplot::samplesPerPixel)
+                widenHulls<functionplot::samplesPerPixel> (piece.polygon, xs, count, hulls.top, hulls.bottom);
+            else if (count == functionplot::glowSamplesPerPixel)
+                widenHulls<functionplot::glowSamplesPerPixel> (piece.polygon, xs, count, hulls.top, hulls.bottom);
+            else
+                widenHulls<0> (piece.polygon, xs, count, hulls.top, hulls.bottom);
+        }
+        return true;
+    };
+    rasterise (data, firstColumn, lastColumn, samples, colours, hullsAt, [this] (int column, float x, std::vector<Span>& out)
     {
         for (int i = bucketStart[(size_t) column]; i < bucketStart[(size_t) column + 1]; ++i)
         {
@@ -641,17 +809,25 @@ void FunctionPlot::fill (const Curve& curve, float baseline, const juce::ColourG
     const float left = curve.front().x - origin.x, right = curve.back().x - origin.x;
     size_t segment = 0;
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    rasterise (data, (int) std::floor (left), (int) std::floor (right), functionplot::samplesPerPixel, colours,
-               [&] (int, float x, std::vector<Span>& out)
+    // Between the curve and the baseline: one interval a sample.
+    const auto hullsAt = [&] (int, const float* xs, int count, Hulls& hulls)
     {
-        if (! (left <= x && x <= right))
-            return;
-        while (segment + 2 < curve.size() && curve[segment + 1].x - origin.x < x)
-            ++segment;
-        const auto a = curve[segment] - origin, b = curve[segment + 1] - origin;
-        if (lifted (a) || lifted (b))
-            return;
-        const float y = b.x != a.x ? a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) : std::min (a.y, b.y);
-        out.push_back ({ std::min (y, base), std::max (y, base) });
-    });
+        for (int s = 0; s < count; ++s)
+        {
+            const float x = xs[s];
+            if (! (left <= x && x <= right))
+                continue;
+            while (segment + 2 < curve.size() && curve[segment + 1].x - origin.x < x)
+                ++segment;
+            const auto a = curve[segment] - origin, b = curve[segment + 1] - origin;
+            if (lifted (a) || lifted (b))
+                continue;
+            const float y = b.x != a.x ? a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) : std::min (a.y, b.y);
+            hulls.top[s] = std::min (y, base);
+            hulls.bottom[s] = std::max (y, base);
+        }
+        return true;
+    };
+    rasterise (data, (int) std::floor (left), (int) std::floor (right), functionplot::samplesPerPixel, colours, hullsAt,
+               [] (int, float, std::vector<Span>&) {});
 }

@@ -149,17 +149,32 @@ private:
         functionplot::Sides polygon;      // no sides: a disc
         functionplot::Point centre;
         float radius = 0.0f;
+        int stretch = 0;                  // of the pen down it belongs to
+    };
+
+    // What one column's samples cover when each covers a single interval: from the top of
+    // the highest piece to the bottom of the lowest (top > bottom: none).
+    static constexpr int mostSamples = 8;
+    struct Hulls
+    {
+        float top[mostSamples], bottom[mostSamples];
     };
 
     void addPieces (const Curve& curve, float halfWidth, Joints joints);
-    // Columns first to last: the spans each sample of a column covers, as coverage, in the
-    // colour of each row.
-    template <typename SpansAt>
+    // Columns first to last: what each sample of a column covers, as coverage, in the
+    // colour of each row. `hullsAt` gives a column's samples as single intervals, or
+    // returns false where they may cover several apart; `spansAt` then gives each
+    // sample's pieces, to be joined.
+    template <typename HullsAt, typename SpansAt>
     void rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
-                    const std::vector<juce::PixelARGB>& rowColours, SpansAt&& spansAt);
+                    const std::vector<juce::PixelARGB>& rowColours, HullsAt&& hullsAt, SpansAt&& spansAt);
     void blendColumn (juce::Image::BitmapData& data, int column, int top, int bottom,
                       const std::vector<juce::PixelARGB>& rowColours);
+    void blendHulls (juce::Image::BitmapData& data, int column, const Hulls& hulls, int samples, int top, int bottom,
+                     const std::vector<juce::PixelARGB>& rowColours);
 
+    // Rows top to bottom of a column now hold ink.
+    void inked (int column, int top, int bottom) noexcept;
     bool drawsInto (int column) const noexcept { return ! someColumns || chosen[(size_t) column] != 0; }
     // Whether any column drawn into lies from x `left` to x `right`.
     bool drawsBetween (float left, float right);
@@ -181,6 +196,8 @@ private:
 
     // Scratch, kept between calls.
     std::vector<Piece> pieces;
+    std::vector<char> monotone;   // per stretch: its x never goes back
+    std::vector<char> singleHull; // per column: its pieces are of one monotone stretch
     std::vector<int> bucketStart, bucket, fillScratch;
     std::vector<functionplot::Point> lineScratch;
     std::vector<functionplot::Span> spans;

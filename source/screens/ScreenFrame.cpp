@@ -14,7 +14,7 @@ namespace
 constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
 
 // More areas than this waiting for a paint: the whole picture is composed instead.
-constexpr size_t mostPending = 512;
+constexpr size_t mostPending = 4096;
 
 // `src` (premultiplied) over each of `count` pixels of `dst`, in the framework's own
 // arithmetic (PixelARGB::blend), without a branch, so that the compiler can take several
@@ -252,47 +252,66 @@ juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int wast
                     together.push_back (const_cast<FunctionPlot*> (layers[j]));
             }
         const int columns = together.empty() ? 0 : layerArea.getWidth();
+        changedTop.assign ((size_t) columns, INT_MAX);
+        changedBottom.assign ((size_t) columns, -1);
+        for (const auto* layer : together)
+            for (int c = 0; c < columns; ++c)
+            {
+                changedTop[(size_t) c] = std::min (changedTop[(size_t) c], layer->changedTop (c));
+                changedBottom[(size_t) c] = std::max (changedBottom[(size_t) c], layer->changedBottom (c));
+            }
 
-        // Slices of the rows changed, joined into one rectangle to repaint while that
-        // repaints few pixels that did not change: each rectangle costs the framework a
-        // clip, a clear and a copy to the window, each pixel a clear and a copy.
-        juce::Rectangle<int> run;
+        // Columns side by side are repainted as one rectangle while it holds at most
+        // `wastedPixels` pixels that did not change: each rectangle costs the framework a
+        // clip, a clear and a copy to the window, each pixel a clear and a copy. The pixels
+        // composed are those of the rows changed, in slices a few columns wide.
+        int first = -1, last = -1, top = INT_MAX, bottom = -1;
+        long exact = 0;
         const auto emit = [&]
         {
-            if (run.isEmpty())
+            if (first < 0)
                 return;
+            for (int from = first; from <= last; from += sliceWidth)
+            {
+                const int to = std::min (last, from + sliceWidth - 1);
+                int sliceTop = INT_MAX, sliceBottom = -1;
+                for (int c = from; c <= to; ++c)
+                {
+                    sliceTop = std::min (sliceTop, changedTop[(size_t) c]);
+                    sliceBottom = std::max (sliceBottom, changedBottom[(size_t) c]);
+                }
+                if (sliceTop <= sliceBottom)
+                    invalidate ({ layerArea.getX() + from, layerArea.getY() + sliceTop, to - from + 1, sliceBottom - sliceTop + 1 });
+            }
+            const juce::Rectangle<int> run (layerArea.getX() + first, layerArea.getY() + top, last - first + 1, bottom - top + 1);
             ask (run);
             repaints.addWithoutMerging (fromDevice (run));
-            run = {};
+            first = -1;
         };
-        for (int first = 0; first < columns; first += sliceWidth)
+        for (int c = 0; c < columns; ++c)
         {
-            const int last = std::min (columns, first + sliceWidth) - 1;
-            int top = INT_MAX, bottom = -1;
-            for (const auto* layer : together)
-                for (int c = first; c <= last; ++c)
+            const int t = changedTop[(size_t) c], b = changedBottom[(size_t) c];
+            if (t > b)
+                continue;
+            const long rows = b - t + 1;
+            if (first >= 0)
+            {
+                const int joinedTop = std::min (top, t), joinedBottom = std::max (bottom, b);
+                const long pixels = (long) (c - first + 1) * (joinedBottom - joinedTop + 1);
+                if (pixels - (exact + rows) <= wastedPixels)
                 {
-                    top = std::min (top, layer->changedTop (c));
-                    bottom = std::max (bottom, layer->changedBottom (c));
+                    last = c;
+                    top = joinedTop;
+                    bottom = joinedBottom;
+                    exact += rows;
+                    continue;
                 }
-            if (top > bottom)
-                continue;
-            const juce::Rectangle<int> slice (layerArea.getX() + first, layerArea.getY() + top, last - first + 1, bottom - top + 1);
-            invalidate (slice);
-            if (run.isEmpty())
-            {
-                run = slice;
-                continue;
-            }
-            const auto joined = run.getUnion (slice);
-            const auto pixels = [] (juce::Rectangle<int> r) { return (long) r.getWidth() * r.getHeight(); };
-            if (pixels (joined) - pixels (run) - pixels (slice) <= wastedPixels)
-                run = joined;
-            else
-            {
                 emit();
-                run = slice;
             }
+            first = last = c;
+            top = t;
+            bottom = b;
+            exact = rows;
         }
         emit();
         for (auto* layer : together)

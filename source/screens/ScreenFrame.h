@@ -66,8 +66,8 @@ public:
 
     // Takes the rows each layer changed (FunctionPlot::changedTop ...) as areas to compose,
     // in slices `sliceWidth` device pixels wide, and returns the screen's area (in its
-    // own units, rounded out) that shows them: slices side by side are repainted as one
-    // rectangle while that adds at most `wastedPixels` pixels that did not change, since
+    // own units, rounded out) that shows them: columns side by side are repainted as one
+    // rectangle while it holds at most `wastedPixels` pixels that did not change, since
     // each rectangle costs the framework more than a few pixels do.
     juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int wastedPixels = 2048);
 
@@ -109,4 +109,5 @@ private:
     std::vector<juce::PixelARGB> lines;
     std::vector<juce::Rectangle<int>> pending;
     std::vector<juce::Rectangle<int>> asked; // device areas of the repaints asked for since the last paint
+    std::vector<int> changedTop, changedBottom; // scratch: the rows changed in each column of a layer
 };

@@ -220,6 +220,34 @@ TEST (FunctionPlot, PenLiftsAndEnds)
     EXPECT_FLOAT_EQ (columnInk (dot, 10), 0.0f);
 }
 
+// A column that a curve crosses more than once (two stretches of the pen whose ends share
+// columns, a stretch that turns back) keeps the rows between the crossings bare: only a
+// stretch running left to right covers one interval of each column.
+TEST (FunctionPlot, CrossingsOfOneColumnStayApart)
+{
+    struct Case
+    {
+        const char* name;
+        functionplot::Curve curve;
+        int column, inkAbove, bare, inkBelow; // rows of the column
+    };
+    const Case cases[] = {
+        { "stretches overlapping", { { 4, 10 }, { 30, 10 }, { 31, lift }, { 26, 30 }, { 60, 30 } }, 28, 10, 20, 30 },
+        { "turning back", { { 4, 10 }, { 40, 10 }, { 12, 30 }, { 60, 30 } }, 20, 10, 16, 24 },
+        { "turning back", { { 4, 10 }, { 40, 10 }, { 12, 30 }, { 60, 30 } }, 20, 24, 27, 30 },
+    };
+    for (const auto& c : cases)
+        for (const auto joints : { Joints::round, Joints::mitered })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (joints == Joints::round ? ", round" : ", mitered"));
+            auto plot = plotOf (64, 40);
+            plot.stroke (c.curve, 3.0f, joints, juce::Colours::white);
+            EXPECT_GT (coverageAt (plot, c.column, c.inkAbove), 0.9f);
+            EXPECT_FLOAT_EQ (coverageAt (plot, c.column, c.bare), 0.0f);
+            EXPECT_GT (coverageAt (plot, c.column, c.inkBelow), 0.9f);
+        }
+}
+
 // Curves reaching past the image are cut at its edges; the image sits anywhere on the
 // device, and a stroke at twice the scale is twice as wide, around the same line.
 TEST (FunctionPlot, EdgesOfTheImageAndScale)

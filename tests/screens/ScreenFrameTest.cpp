@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -89,6 +90,73 @@ TEST (ScreenFrame, ComposesItsLayersInOrderAndReadsTheRing)
             ++checked;
         }
     EXPECT_GT (checked, 10);
+}
+
+// A tick that changes a curve in every column (steep turns, a flat stretch, columns left
+// alone) repaints every changed pixel, in rectangles that each hold at most the pixels
+// allowed that did not change: joined columns are counted together, not one join at a
+// time.
+TEST (ScreenFrame, RepaintsCoverEveryChangeAndWasteAtMostWhatIsAllowed)
+{
+    constexpr int w = 400, h = 100;
+    const auto curve = [] (float phase)
+    {
+        functionplot::Curve c;
+        for (int i = 0; i <= 120; ++i)
+        {
+            const float x = 4.0f + 3.0f * (float) i;
+            const float y = x > 150.0f && x < 220.0f ? 50.0f : 50.0f + 40.0f * std::sin (0.09f * (float) i + phase);
+            c.push_back ({ x, i == 80 ? std::numeric_limits<float>::quiet_NaN() : y });
+        }
+        return c;
+    };
+    for (const int wasted : { 0, 300, 2048, 100000 })
+    {
+        SCOPED_TRACE (wasted);
+        FunctionPlot plot;
+        ScreenFrame frame (0.0f);
+        frame.addLayer (plot);
+        ASSERT_TRUE (frame.place ({}, w, h));
+        plot.setArea ({ 0, 0, w, h });
+        plot.stroke (curve (0.0f), 2.0f, FunctionPlot::Joints::mitered, juce::Colours::white);
+        frame.takeLayerChanges();
+
+        plot.clear();
+        plot.stroke (curve (0.5f), 2.0f, FunctionPlot::Joints::mitered, juce::Colours::white);
+        std::vector<int> top (w), bottom (w);
+        long changed = 0;
+        for (int c = 0; c < w; ++c)
+        {
+            top[(size_t) c] = plot.changedTop (c);
+            bottom[(size_t) c] = plot.changedBottom (c);
+            changed += std::max (0, bottom[(size_t) c] - top[(size_t) c] + 1);
+        }
+        ASSERT_GT (changed, 1000);
+        const auto repaints = frame.takeLayerChanges (16, wasted);
+
+        long covered = 0;
+        for (const auto& r : repaints)
+        {
+            long inside = 0;
+            for (int c = r.getX(); c < r.getRight(); ++c)
+            {
+                const int from = std::max (top[(size_t) c], r.getY()), to = std::min (bottom[(size_t) c], r.getBottom() - 1);
+                inside += std::max (0, to - from + 1);
+            }
+            EXPECT_LE ((long) r.getWidth() * r.getHeight() - inside, wasted) << r.toString();
+            covered += inside;
+        }
+        // Rectangles of one layer never overlap: every changed pixel is in exactly one.
+        EXPECT_EQ (covered, changed);
+        if (wasted == 0)
+        {
+            EXPECT_GT (repaints.getNumRectangles(), 20);
+        }
+        if (wasted == 100000)
+        {
+            EXPECT_EQ (repaints.getNumRectangles(), 1);
+        }
+    }
 }
 
 namespace
