@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -273,20 +274,26 @@ juce::RectangleList<int> EqView::advance()
     if (doubles == doublesDrawn && lead == leadDrawn)
         return {};
 
+    // Each column again in the rows the widest stroke of each curve reached (kept from the
+    // tick that drew it) and now reaches: the doubles' glow, the lead's line.
     const float scale = frame.getScale();
-    const auto reopen = [this] (FunctionPlot& plot, const functionplot::Curve& before, const functionplot::Curve& now, float halfWidth)
+    const auto reopen = [] (FunctionPlot& plot, std::vector<functionplot::Span>& drawnReach, const functionplot::Curve& now,
+                            float halfWidth, std::vector<functionplot::Span>& scratch)
     {
         const auto area = plot.getArea();
-        reach.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
-        functionplot::addStrokeReach (before, halfWidth, true, (float) area.getX(), reach);
-        functionplot::addStrokeReach (now, halfWidth, true, (float) area.getX(), reach);
-        for (int c = 0; c < area.getWidth(); ++c)
-            if (const auto span = reach[(size_t) c]; ! span.isEmpty())
-                plot.redrawRows (c, (int) std::floor (span.top) - area.getY(), (int) std::ceil (span.bottom) - area.getY());
+        scratch.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
+        functionplot::addStrokeReach (now, halfWidth, true, (float) area.getX(), scratch);
+        drawnReach.resize (scratch.size());
+        for (size_t c = 0; c < scratch.size(); ++c)
+        {
+            const auto a = drawnReach[c], b = scratch[c];
+            drawnReach[c] = a.isEmpty() ? b : b.isEmpty() ? a : functionplot::Span { std::min (a.top, b.top), std::max (a.bottom, b.bottom) };
+        }
+        plot.redrawRows (drawnReach);
+        drawnReach.swap (scratch);
     };
-    // The widest stroke of each: the doubles' glow, the lead's line.
-    reopen (doublesPlot, doublesDrawn, doubles, 0.5f * doublesGlowWidth * scale);
-    reopen (leadPlot, leadDrawn, lead, 0.5f * leadWidth * scale);
+    reopen (doublesPlot, doublesReach, doubles, 0.5f * doublesGlowWidth * scale, reach);
+    reopen (leadPlot, leadReach, lead, 0.5f * leadWidth * scale, reach);
     drawSpectra (doubles, lead);
     doublesPlot.allColumns();
     leadPlot.allColumns();
@@ -465,6 +472,13 @@ void EqView::build (const Shown& setup)
     doublesDrawn = deviceCurve (doublesDisplay);
     leadDrawn = deviceCurve (leadDisplay);
     drawSpectra (doublesDrawn, leadDrawn);
+    const float scale = frame.getScale();
+    for (auto [drawn, kept, halfWidth] : { std::tuple { &doublesDrawn, &doublesReach, 0.5f * doublesGlowWidth * scale },
+                                           std::tuple { &leadDrawn, &leadReach, 0.5f * leadWidth * scale } })
+    {
+        kept->assign ((size_t) area.getWidth(), functionplot::Span {});
+        functionplot::addStrokeReach (*drawn, halfWidth, true, (float) area.getX(), *kept);
+    }
     frame.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
     frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
     frame.takeLayerChanges();

@@ -129,7 +129,9 @@ private:
     ScreenFrame frame { ScreenSurface::cornerRadius };
     FunctionPlot doublesPlot, leadPlot;
     functionplot::Curve doublesDrawn, leadDrawn;
-    std::vector<functionplot::Span> reach; // per column of the spectra's images
+    // Per column of the spectra's images: the rows the drawn curves' widest strokes reach,
+    // and scratch for those of the next.
+    std::vector<functionplot::Span> doublesReach, leadReach, reach;
     Shown built;
     ShowingCheck showing;
 

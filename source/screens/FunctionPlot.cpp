@@ -378,7 +378,26 @@ void FunctionPlot::redrawColumns (int first, int last)
 
 void FunctionPlot::redrawRows (int column, int top, int bottom)
 {
-    if (! image.isValid() || column < 0 || column >= image.getWidth())
+    if (! image.isValid())
+        return;
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    reopen (data, column, top, bottom);
+}
+
+void FunctionPlot::redrawRows (const std::vector<functionplot::Span>& rows)
+{
+    if (! image.isValid())
+        return;
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const int columns = std::min ((int) rows.size(), image.getWidth());
+    for (int column = 0; column < columns; ++column)
+        if (const auto span = rows[(size_t) column]; ! span.isEmpty())
+            reopen (data, column, (int) std::floor (span.top) - area.getY(), (int) std::ceil (span.bottom) - area.getY());
+}
+
+void FunctionPlot::reopen (juce::Image::BitmapData& data, int column, int top, int bottom)
+{
+    if (column < 0 || column >= image.getWidth())
         return;
     if (! someColumns)
     {
@@ -399,9 +418,9 @@ void FunctionPlot::redrawRows (int column, int top, int bottom)
     const int from = std::max (top, inkTop[(size_t) column]), to = std::min (bottom, inkBottom[(size_t) column]);
     if (from > to)
         return;
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    for (int row = from; row <= to; ++row)
-        reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (physical (column), row))->setARGB (0, 0, 0, 0);
+    auto* line = data.getPixelPointer (physical (column), from);
+    for (int row = from; row <= to; ++row, line += data.lineStride)
+        reinterpret_cast<juce::PixelARGB*> (line)->setARGB (0, 0, 0, 0);
     changed (column, from, to);
 }
 
@@ -600,21 +619,34 @@ void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const 
     }
     top = std::max (0, top);
     bottom = std::min (image.getHeight() - 1, bottom);
+    if (top > bottom)
+        return;
+
+    // The share of each row that each sample covers, summed over the samples in the order
+    // addCoverage adds them (so that both ways give a pixel the same shade), a sample at
+    // a time over all the rows: the compiler takes several rows at once.
+    const int count = bottom - top + 1;
+    hullCoverage.resize ((size_t) count);
+    float* cover = hullCoverage.data();
+    for (int s = 0; s < samples; ++s)
+    {
+        const float a = from[s], b = to[s];
+        for (int i = 0; i < count; ++i)
+        {
+            const auto row = (float) (top + i);
+            const float share = weight * std::max (0.0f, std::min (b, row + 1.0f) - std::max (a, row));
+            cover[i] = s == 0 ? share : cover[i] + share;
+        }
+    }
+
     auto* line = data.getPixelPointer (physical (column), top);
     for (int row = top; row <= bottom; ++row, line += data.lineStride)
     {
         auto* pixel = reinterpret_cast<juce::PixelARGB*> (line);
         if (row >= solidFrom && row <= solidTo)
-        {
             pixel->blend (rowColours[(size_t) row]);
-            continue;
-        }
-        // The share of the row each sample covers, summed in the order addCoverage adds
-        // them, so that both ways give a pixel the same shade.
-        float c = 0.0f;
-        for (int s = 0; s < samples; ++s)
-            c += weight * std::max (0.0f, std::min (to[s], (float) (row + 1)) - std::max (from[s], (float) row));
-        shade (pixel, c, rowColours[(size_t) row]);
+        else
+            shade (pixel, cover[row - top], rowColours[(size_t) row]);
     }
     inked (column, top, bottom);
 }

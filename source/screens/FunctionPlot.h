@@ -114,6 +114,9 @@ public:
     // The same for the rows top to bottom of one column: the rest of it keeps its ink, so
     // the next strokes and fills must draw there what they drew before.
     void redrawRows (int column, int top, int bottom);
+    // The same for every column of the area at once: the rows each span reaches (device
+    // pixels, rounded out), none where it is empty.
+    void redrawRows (const std::vector<functionplot::Span>& rows);
     void allColumns() noexcept;
 
     // Strokes `curve` `width` wide in `colour`, over what was drawn before, sampling each
@@ -173,6 +176,7 @@ private:
     void blendHulls (juce::Image::BitmapData& data, int column, const Hulls& hulls, int samples, int top, int bottom,
                      const std::vector<juce::PixelARGB>& rowColours);
 
+    void reopen (juce::Image::BitmapData& data, int column, int top, int bottom);
     // Rows top to bottom of a column now hold ink.
     void inked (int column, int top, int bottom) noexcept;
     bool drawsInto (int column) const noexcept { return ! someColumns || chosen[(size_t) column] != 0; }
@@ -201,6 +205,6 @@ private:
     std::vector<int> bucketStart, bucket, fillScratch;
     std::vector<functionplot::Point> lineScratch;
     std::vector<functionplot::Span> spans;
-    std::vector<float> coverage;
+    std::vector<float> coverage, hullCoverage;
     std::vector<juce::PixelARGB> colours;
 };
