@@ -69,7 +69,7 @@ public:
     // own units, rounded out) that shows them: columns side by side are repainted as one
     // rectangle while it holds at most `wastedPixels` pixels that did not change, since
     // each rectangle costs the framework more than a few pixels do.
-    juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int wastedPixels = 2048);
+    juce::RectangleList<int> takeLayerChanges (int sliceWidth = 16, int wastedPixels = 8192);
 
     // The device pixels of the screen's area `r` (its units), rounded out.
     juce::Rectangle<int> toDevice (juce::Rectangle<float> r) const;
