@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -259,6 +258,14 @@ void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot
     leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, leadLine);
 }
 
+void EqView::strokeReach (const FunctionPlot& plot, const functionplot::Curve& curve, float width,
+                          std::vector<functionplot::Span>& rows) const
+{
+    const auto area = plot.getArea();
+    rows.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
+    functionplot::addStrokeReach (curve, 0.5f * width * frame.getScale(), true, (float) area.getX(), rows);
+}
+
 // Between ticks the spectra move everywhere, but in each column only between where they
 // were and where they are: the doubles' area under both is the same. Those rows, with all
 // the strokes reach, are drawn again.
@@ -276,24 +283,18 @@ juce::RectangleList<int> EqView::advance()
 
     // Each column again in the rows the widest stroke of each curve reached (kept from the
     // tick that drew it) and now reaches: the doubles' glow, the lead's line.
-    const float scale = frame.getScale();
-    const auto reopen = [] (FunctionPlot& plot, std::vector<functionplot::Span>& drawnReach, const functionplot::Curve& now,
-                            float halfWidth, std::vector<functionplot::Span>& scratch)
+    const auto reopen = [this] (FunctionPlot& plot, std::vector<functionplot::Span>& drawnReach,
+                                const functionplot::Curve& now, float width)
     {
-        const auto area = plot.getArea();
-        scratch.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
-        functionplot::addStrokeReach (now, halfWidth, true, (float) area.getX(), scratch);
-        drawnReach.resize (scratch.size());
-        for (size_t c = 0; c < scratch.size(); ++c)
-        {
-            const auto a = drawnReach[c], b = scratch[c];
-            drawnReach[c] = a.isEmpty() ? b : b.isEmpty() ? a : functionplot::Span { std::min (a.top, b.top), std::max (a.bottom, b.bottom) };
-        }
+        strokeReach (plot, now, width, reach);
+        drawnReach.resize (reach.size());
+        for (size_t c = 0; c < reach.size(); ++c)
+            drawnReach[c] = functionplot::joined (drawnReach[c], reach[c]);
         plot.redrawRows (drawnReach);
-        drawnReach.swap (scratch);
+        drawnReach.swap (reach);
     };
-    reopen (doublesPlot, doublesReach, doubles, 0.5f * doublesGlowWidth * scale, reach);
-    reopen (leadPlot, leadReach, lead, 0.5f * leadWidth * scale, reach);
+    reopen (doublesPlot, doublesReach, doubles, doublesGlowWidth);
+    reopen (leadPlot, leadReach, lead, leadWidth);
     drawSpectra (doubles, lead);
     doublesPlot.allColumns();
     leadPlot.allColumns();
@@ -472,13 +473,8 @@ void EqView::build (const Shown& setup)
     doublesDrawn = deviceCurve (doublesDisplay);
     leadDrawn = deviceCurve (leadDisplay);
     drawSpectra (doublesDrawn, leadDrawn);
-    const float scale = frame.getScale();
-    for (auto [drawn, kept, halfWidth] : { std::tuple { &doublesDrawn, &doublesReach, 0.5f * doublesGlowWidth * scale },
-                                           std::tuple { &leadDrawn, &leadReach, 0.5f * leadWidth * scale } })
-    {
-        kept->assign ((size_t) area.getWidth(), functionplot::Span {});
-        functionplot::addStrokeReach (*drawn, halfWidth, true, (float) area.getX(), *kept);
-    }
+    strokeReach (doublesPlot, doublesDrawn, doublesGlowWidth, doublesReach);
+    strokeReach (leadPlot, leadDrawn, leadWidth, leadReach);
     frame.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
     frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
     frame.takeLayerChanges();

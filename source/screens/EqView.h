@@ -124,6 +124,10 @@ private:
     // and columns those keep open).
     functionplot::Curve deviceCurve (const float (&display)[bandCount]) const;
     void drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead);
+    // The rows of each of `plot`'s columns that a stroke of `curve` `width` units wide
+    // (mitered) can shade.
+    void strokeReach (const FunctionPlot& plot, const functionplot::Curve& curve, float width,
+                      std::vector<functionplot::Span>& rows) const;
 
     double lastFreshMs = 0.0;
     ScreenFrame frame { ScreenSurface::cornerRadius };

@@ -128,6 +128,15 @@ void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept
     rows[last] += weight * (bottom - (float) last);
 }
 
+Span joined (Span a, Span b) noexcept
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return { std::min (a.top, b.top), std::max (a.bottom, b.bottom) };
+}
+
 void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float left, std::vector<Span>& columns)
 {
     const int count = (int) columns.size();
@@ -165,9 +174,7 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
             }
             if (! (top <= bottom))
                 continue;
-            auto& span = columns[(size_t) c];
-            span = span.isEmpty() ? Span { top - 1.0f, bottom + 1.0f }
-                                  : Span { std::min (span.top, top - 1.0f), std::max (span.bottom, bottom + 1.0f) };
+            columns[(size_t) c] = joined (columns[(size_t) c], { top - 1.0f, bottom + 1.0f });
         }
     };
     const auto down = [] (Point p) { return std::isfinite (p.x) && std::isfinite (p.y); };
@@ -230,16 +237,13 @@ void mergeSpans (std::vector<Span>& spans)
     spans.resize (std::min (spans.size(), kept + 1));
 }
 
-// Widens each sample's interval to where the polygon's sides cross its vertical line. The
-// usual counts of samples are known when compiled, so the samples are taken side by side.
-template <int fixedCount>
+// Widens each sample's interval to where the polygon's sides cross its vertical line.
 void widenHulls (const functionplot::Sides& polygon, const float* xs, int count, float* tops, float* bottoms) noexcept
 {
-    const int n = fixedCount > 0 ? fixedCount : count;
     for (int k = 0; k < polygon.count; ++k)
     {
         const auto& side = polygon.sides[k];
-        for (int s = 0; s < n; ++s)
+        for (int s = 0; s < count; ++s)
         {
             const float x = xs[s];
             const float y = side.y + (x - side.left) * side.slope;
@@ -600,22 +604,14 @@ void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const 
 {
     const float weight = 1.0f / (float) samples;
     const auto rows = (float) image.getHeight();
-    // Each sample's interval within the image; an empty one covers nothing. The rows that
-    // every sample covers whole take the colour at full strength.
+    // Each sample's interval within the image; an empty one covers nothing.
     float from[mostSamples], to[mostSamples];
-    int solidFrom = INT_MIN, solidTo = INT_MAX;
     for (int s = 0; s < samples; ++s)
     {
         from[s] = std::max (hulls.top[s], 0.0f);
         to[s] = std::min (hulls.bottom[s], rows);
         if (! (from[s] < to[s]))
-        {
             from[s] = to[s] = 0.0f;
-            solidFrom = INT_MAX;
-            continue;
-        }
-        solidFrom = std::max (solidFrom, (int) std::ceil (from[s]));
-        solidTo = std::min (solidTo, (int) std::floor (to[s]) - 1);
     }
     top = std::max (0, top);
     bottom = std::min (image.getHeight() - 1, bottom);
@@ -641,13 +637,7 @@ void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const 
 
     auto* line = data.getPixelPointer (physical (column), top);
     for (int row = top; row <= bottom; ++row, line += data.lineStride)
-    {
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (line);
-        if (row >= solidFrom && row <= solidTo)
-            pixel->blend (rowColours[(size_t) row]);
-        else
-            shade (pixel, cover[row - top], rowColours[(size_t) row]);
-    }
+        shade (reinterpret_cast<juce::PixelARGB*> (line), cover[row - top], rowColours[(size_t) row]);
     inked (column, top, bottom);
 }
 
@@ -797,12 +787,7 @@ void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce:
                     }
                 continue;
             }
-            if (count == functionplot::samplesPerPixel)
-                widenHulls<functionplot::samplesPerPixel> (piece.polygon, xs, count, hulls.top, hulls.bottom);
-            else if (count == functionplot::glowSamplesPerPixel)
-                widenHulls<functionplot::glowSamplesPerPixel> (piece.polygon, xs, count, hulls.top, hulls.bottom);
-            else
-                widenHulls<0> (piece.polygon, xs, count, hulls.top, hulls.bottom);
+            widenHulls (piece.polygon, xs, count, hulls.top, hulls.bottom);
         }
         return true;
     };

@@ -27,6 +27,10 @@ struct Span
     bool isEmpty() const noexcept { return ! (top <= bottom); }
 };
 
+// The rows from the top of either span to the bottom of either (either, when the other
+// is empty).
+Span joined (Span a, Span b) noexcept;
+
 // The sides of a convex polygon of up to four corners, as lines over x, for finding
 // where vertical lines cross it.
 struct Sides
