@@ -46,10 +46,16 @@ void StereoMeter::timerCallback()
 
     correlation = engine.correlation.load();
 
-    // What moves lies inside the box's opaque part: repainting only that leaves the
-    // window's canvas behind the meter alone.
     if (showing (*this))
-        repaint (getLocalBounds().reduced (frameInset + 2));
+        repaint (movingArea());
+}
+
+juce::Rectangle<int> StereoMeter::movingArea() const
+{
+    // What moves lies inside the box's opaque part: repainting only that leaves the
+    // window's canvas behind the meter alone. The readout's digits reach down to the
+    // edge of that part.
+    return getLocalBounds().reduced (frameInset + 2).withBottom (getHeight() - frameInset);
 }
 
 juce::Point<float> StereoMeter::pointOffset (float left, float right, float radius) noexcept

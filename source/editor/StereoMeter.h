@@ -33,6 +33,9 @@ public:
     // "+0.25", "-0.50".
     static juce::String correlationText (float correlation);
 
+    // What the timer repaints: all that the points, the bar and the readout can change.
+    juce::Rectangle<int> movingArea() const;
+
     VireluneProcessor& processorRef;
     float leftPoints[maxPoints] {};  // oldest first, divided by their common peak
     float rightPoints[maxPoints] {};

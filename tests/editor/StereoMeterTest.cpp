@@ -169,4 +169,80 @@ TEST (StereoMeter, PictureWithAVoicePlaying)
     testplugin::paintPicture (meter, "stereo-meter-voice", 2.0f);
 }
 
+// Between two timer calls the meter repaints only the part that moves: painting just that
+// over the last picture gives the picture a whole paint gives (the readout's digits too,
+// down to their last row).
+TEST (StereoMeter, RepaintsEveryPixelThatChanges)
+{
+    // As the window repaints: the device pixels of the areas asked for, rounded out, are
+    // cleared and painted again; the rest keep the last picture.
+    const auto paintAt = [] (StereoMeter& meter, float scale, const juce::Image* under, const juce::RectangleList<int>* units)
+    {
+        auto image = under != nullptr ? under->createCopy()
+                                      : juce::Image (juce::Image::ARGB, (int) std::ceil ((float) width * scale),
+                                                     (int) std::ceil ((float) height * scale), true, juce::SoftwareImageType());
+        juce::RectangleList<int> device;
+        if (units != nullptr)
+            for (const auto& r : *units)
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+        for (const auto& r : device)
+            image.clear (r);
+        juce::Graphics g (image);
+        if (units != nullptr)
+            g.reduceClipRegion (device);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        meter.paintEntireComponent (g, false);
+        return image;
+    };
+
+    struct State
+    {
+        const char* name;
+        std::uint32_t count;
+        float (*left) (int);
+        float (*right) (int);
+        float correlation;
+    };
+    // A wide left-only trace, then mono near the centre with the readout's sign and colour
+    // changing, then no points at all.
+    const State states[] = {
+        { "left only", 300, [] (int slot) { return (float) (slot % 17) / 16.0f; }, [] (int) { return 0.0f; }, 1.0f },
+        { "mono", 700, [] (int slot) { return 0.1f * (float) (slot % 5); }, [] (int slot) { return 0.1f * (float) (slot % 5); }, -0.5f },
+        { "none", 0, [] (int) { return 0.0f; }, [] (int) { return 0.0f; }, 0.25f },
+    };
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        MeterRig rig;
+        rig.meter.timerCallback();
+        auto shown = paintAt (rig.meter, scale, nullptr, nullptr);
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE (state.name);
+            storePoints (rig.processor.doubler, state.count, state.left, state.right);
+            rig.processor.doubler.correlation.store (state.correlation);
+            rig.meter.timerCallback();
+            const juce::RectangleList<int> changes (rig.meter.movingArea());
+            EXPECT_TRUE (rig.meter.getLocalBounds().reduced (4).contains (changes.getBounds()))
+                << "inside the box's opaque part";
+
+            const auto whole = paintAt (rig.meter, scale, nullptr, nullptr);
+            const auto repainted = paintAt (rig.meter, scale, &shown, &changes);
+            const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (repainted, juce::Image::BitmapData::readOnly);
+            // The same but for the framework's shading of a pixel at the clip's corner, a
+            // level or two apart; a digit's row left from the last value is far more.
+            int differing = 0;
+            juce::Rectangle<int> where;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    if (! near (a.getPixelColour (x, y), b.getPixelColour (x, y), 3))
+                        where = differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+            EXPECT_EQ (differing, 0) << "device pixels " << where.toString();
+            shown = whole;
+        }
+    }
+}
+
 } // namespace
