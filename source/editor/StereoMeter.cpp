@@ -46,8 +46,10 @@ void StereoMeter::timerCallback()
 
     correlation = engine.correlation.load();
 
+    changes = changedArea();
     if (showing (*this))
-        repaint (movingArea());
+        for (const auto& r : changes)
+            repaint (r);
 }
 
 juce::Rectangle<int> StereoMeter::movingArea() const
@@ -56,6 +58,34 @@ juce::Rectangle<int> StereoMeter::movingArea() const
     // window's canvas behind the meter alone. The readout's digits reach down to the
     // edge of that part.
     return getLocalBounds().reduced (frameInset + 2).withBottom (getHeight() - frameInset);
+}
+
+juce::RectangleList<int> StereoMeter::changedArea()
+{
+    // The points where they were and where they are, and the bar with its readout: the
+    // rest is the cached frame, which a repaint would only copy again.
+    const auto [cx, cy, r] = circleFor ((float) getWidth(), (float) getHeight());
+    juce::Rectangle<float> points;
+    for (int i = 0; i < pointCount; ++i)
+    {
+        const auto offset = pointOffset (leftPoints[i], rightPoints[i], r);
+        const auto dot = pointSquare ({ cx + offset.x, cy - offset.y });
+        points = i == 0 ? dot : points.getUnion (dot);
+    }
+    const auto nowPoints = pointCount > 0 ? points.expanded (1.0f).getSmallestIntegerContainer() : juce::Rectangle<int>();
+
+    const auto moving = movingArea();
+    juce::RectangleList<int> area;
+    area.add (lastPoints.getIntersection (moving));
+    area.add (nowPoints.getIntersection (moving));
+    area.add (moving.withTop (getHeight() - 22));
+    lastPoints = nowPoints;
+    return area;
+}
+
+juce::Rectangle<float> StereoMeter::pointSquare (juce::Point<float> centre) noexcept
+{
+    return juce::Rectangle<float> (1.8f, 1.8f).withCentre (centre);
 }
 
 juce::Point<float> StereoMeter::pointOffset (float left, float right, float radius) noexcept
@@ -126,7 +156,7 @@ void StereoMeter::paint (juce::Graphics& g)
     {
         const auto offset = pointOffset (leftPoints[i], rightPoints[i], r);
         g.setColour (Theme::laiton.withAlpha (0.1f + 0.55f * (float) i / (float) pointCount));
-        g.fillRect (juce::Rectangle<float> (1.8f, 1.8f).withCentre ({ cx + offset.x, cy - offset.y }));
+        g.fillRect (pointSquare ({ cx + offset.x, cy - offset.y }));
     }
 
     const bool positive = correlation >= 0.0f;

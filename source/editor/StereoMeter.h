@@ -33,8 +33,11 @@ public:
     // "+0.25", "-0.50".
     static juce::String correlationText (float correlation);
 
-    // What the timer repaints: all that the points, the bar and the readout can change.
+    // All that the points, the bar and the readout can change.
     juce::Rectangle<int> movingArea() const;
+    // What the last timer call repainted, or would have had the meter been showing: the
+    // points where they were and where they are, and the bar with its readout.
+    const juce::RectangleList<int>& lastChanges() const noexcept { return changes; }
 
     VireluneProcessor& processorRef;
     float leftPoints[maxPoints] {};  // oldest first, divided by their common peak
@@ -51,8 +54,12 @@ private:
         float cx, cy, radius;
     };
     static Circle circleFor (float w, float h) noexcept;
+    static juce::Rectangle<float> pointSquare (juce::Point<float> centre) noexcept;
+    juce::RectangleList<int> changedArea();
     void paintFrame (juce::Graphics& g) const;
 
+    juce::Rectangle<int> lastPoints; // the points' area at the last timer call
+    juce::RectangleList<int> changes;
     CachedLayer frame { frameCorner };
     ShowingCheck showing;
 

@@ -169,9 +169,9 @@ TEST (StereoMeter, PictureWithAVoicePlaying)
     testplugin::paintPicture (meter, "stereo-meter-voice", 2.0f);
 }
 
-// Between two timer calls the meter repaints only the part that moves: painting just that
-// over the last picture gives the picture a whole paint gives (the readout's digits too,
-// down to their last row).
+// Between two timer calls the meter repaints only what changed: painting just that over
+// the last picture gives the picture a whole paint gives (the points that left, the
+// readout's digits down to their last row), at whole and fractional scales.
 TEST (StereoMeter, RepaintsEveryPixelThatChanges)
 {
     // As the window repaints: the device pixels of the areas asked for, rounded out, are
@@ -211,7 +211,7 @@ TEST (StereoMeter, RepaintsEveryPixelThatChanges)
         { "none", 0, [] (int) { return 0.0f; }, [] (int) { return 0.0f; }, 0.25f },
     };
 
-    for (const float scale : { 1.0f, 2.0f })
+    for (const float scale : { 1.0f, 1.15f, 2.0f })
     {
         SCOPED_TRACE (scale);
         MeterRig rig;
@@ -223,16 +223,20 @@ TEST (StereoMeter, RepaintsEveryPixelThatChanges)
             storePoints (rig.processor.doubler, state.count, state.left, state.right);
             rig.processor.doubler.correlation.store (state.correlation);
             rig.meter.timerCallback();
-            const juce::RectangleList<int> changes (rig.meter.movingArea());
+            const auto changes = rig.meter.lastChanges();
             EXPECT_TRUE (rig.meter.getLocalBounds().reduced (4).contains (changes.getBounds()))
                 << "inside the box's opaque part";
+            long area = 0;
+            for (const auto& r : changes)
+                area += (long) r.getWidth() * r.getHeight();
+            EXPECT_LT (area, (long) width * height / 2) << "the frame around the points stays";
 
             const auto whole = paintAt (rig.meter, scale, nullptr, nullptr);
             const auto repainted = paintAt (rig.meter, scale, &shown, &changes);
             const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly);
             const juce::Image::BitmapData b (repainted, juce::Image::BitmapData::readOnly);
-            // The same but for the framework's shading of a pixel at the clip's corner, a
-            // level or two apart; a digit's row left from the last value is far more.
+            // The same but for the framework's shading of pixels along the clip's edges, a
+            // level or two apart; a point or a digit's row left from before is far more.
             int differing = 0;
             juce::Rectangle<int> where;
             for (int y = 0; y < whole.getHeight(); ++y)
