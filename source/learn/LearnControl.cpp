@@ -109,6 +109,9 @@ void VireluneProcessor::failLearnStart (const char* message)
 void VireluneProcessor::stopLearn()
 {
     learnState.store ((int) LearnState::idle);
+    // A block that saw the recording still on finishes its slice first: after it, no
+    // block writes, and the position and progress stay where the STOP leaves them.
+    waitForLearnRecordingBlock();
     learnProgress.store (0.0f);
     learnWatch.stopTimer();
 

@@ -56,8 +56,10 @@
 //                         again after raising it; a new LEARN sets nothing up until it
 //                         has seen that flag down with the state idle, so a block that
 //                         saw listening before a STOP never writes into the next
-//                         recording. That wait lasts one slice's copy at most and is
-//                         the message thread's; the audio thread never waits.
+//                         recording; a STOP waits for the flag too, so that no block
+//                         moves the position or the progress after it. That wait lasts
+//                         one slice's copy at most and is the message thread's; the
+//                         audio thread never waits.
 //   LEARN results         shared pointers to constant results, swapped under resultLock.
 //                         Each LEARN start and each state restore advances
 //                         learnGeneration; the worker carries the generation of its
