@@ -37,21 +37,33 @@ VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, 
 }
 
 // The same for a layer that is mostly transparent (a curve's image): runs of transparent
-// pixels, which change nothing, are passed over a few at a time.
+// pixels, which change nothing, are passed over a few at a time, and the groups that hold
+// ink side by side are blended in one call.
 void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
 {
     constexpr int run = 8;
     const auto* s = reinterpret_cast<const juce::uint32*> (src);
+    const auto inked = [s, count] (int i)
+    {
+        juce::uint32 any = 0;
+        for (int k = i; k < std::min (count, i + run); ++k)
+            any |= s[k];
+        return any != 0;
+    };
     int i = 0;
     while (i < count)
     {
-        const int n = std::min (run, count - i);
-        juce::uint32 any = 0;
-        for (int k = 0; k < n; ++k)
-            any |= s[i + k];
-        if (any != 0)
-            blendRow (dst + (size_t) i * 4, src + (size_t) i * 4, n);
-        i += n;
+        if (! inked (i))
+        {
+            i += run;
+            continue;
+        }
+        int end = i + run;
+        while (end < count && inked (end))
+            end += run;
+        end = std::min (end, count);
+        blendRow (dst + (size_t) i * 4, src + (size_t) i * 4, end - i);
+        i = end;
     }
 }
 } // namespace
