@@ -33,8 +33,6 @@ public:
     // "+0.25", "-0.50".
     static juce::String correlationText (float correlation);
 
-    // All that the points, the bar and the readout can change.
-    juce::Rectangle<int> movingArea() const;
     // What the last timer call repainted, or would have had the meter been showing: the
     // points where they were and where they are, and the bar with its readout.
     const juce::RectangleList<int>& lastChanges() const noexcept { return changes; }
@@ -55,6 +53,8 @@ private:
     };
     static Circle circleFor (float w, float h) noexcept;
     static juce::Rectangle<float> pointSquare (juce::Point<float> centre) noexcept;
+    // All that the points, the bar and the readout can change.
+    juce::Rectangle<int> movingArea() const;
     juce::RectangleList<int> changedArea();
     void paintFrame (juce::Graphics& g) const;
 
