@@ -43,28 +43,23 @@ void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexce
 {
     constexpr int run = 8;
     const auto* s = reinterpret_cast<const juce::uint32*> (src);
-    const auto inked = [s, count] (int i)
+    const auto blend = [dst, src] (int from, int to) { blendRow (dst + (size_t) from * 4, src + (size_t) from * 4, to - from); };
+    int inkFrom = -1; // where the groups with ink met so far begin
+    for (int i = 0; i < count; i += run)
     {
         juce::uint32 any = 0;
         for (int k = i; k < std::min (count, i + run); ++k)
             any |= s[k];
-        return any != 0;
-    };
-    int i = 0;
-    while (i < count)
-    {
-        if (! inked (i))
+        if (any != 0 && inkFrom < 0)
+            inkFrom = i;
+        else if (any == 0 && inkFrom >= 0)
         {
-            i += run;
-            continue;
+            blend (inkFrom, i);
+            inkFrom = -1;
         }
-        int end = i + run;
-        while (end < count && inked (end))
-            end += run;
-        end = std::min (end, count);
-        blendRow (dst + (size_t) i * 4, src + (size_t) i * 4, end - i);
-        i = end;
     }
+    if (inkFrom >= 0)
+        blend (inkFrom, count);
 }
 } // namespace
 
