@@ -238,7 +238,8 @@ void mergeSpans (std::vector<Span>& spans)
 }
 
 // Widens each sample's interval to where the polygon's sides cross its vertical line.
-void widenHulls (const functionplot::Sides& polygon, const float* xs, int count, float* tops, float* bottoms) noexcept
+template <int count>
+void widenHulls (const functionplot::Sides& polygon, const float* xs, float* tops, float* bottoms) noexcept
 {
     for (int k = 0; k < polygon.count; ++k)
     {
@@ -254,14 +255,87 @@ void widenHulls (const functionplot::Sides& polygon, const float* xs, int count,
     }
 }
 
+#if defined(__GNUC__)
+// Four samples in one register: the compiler leaves the loop above a branch per sample.
+// Each lane does what the loop does, to the bit.
+template <>
+void widenHulls<4> (const functionplot::Sides& polygon, const float* xs, float* tops, float* bottoms) noexcept
+{
+    using Floats = float __attribute__ ((vector_size (16)));
+    using Masks = int __attribute__ ((vector_size (16)));
+    const auto load = [] (const float* from)
+    {
+        Floats v;
+        std::memcpy (&v, from, sizeof (v));
+        return v;
+    };
+    const auto choose = [] (Masks which, Floats yes, Floats no)
+    {
+        return (Floats) (((Masks) yes & which) | ((Masks) no & ~which));
+    };
+    const Floats x = load (xs);
+    Floats top = load (tops), bottom = load (bottoms);
+    for (int k = 0; k < polygon.count; ++k)
+    {
+        const auto& side = polygon.sides[k];
+        const Floats y = side.y + (x - side.left) * side.slope;
+        const Masks crosses = (side.left <= x) & (x <= side.right);
+        top = choose (crosses & (y < top), y, top);
+        bottom = choose (crosses & (bottom < y), y, bottom);
+    }
+    std::memcpy (tops, &top, sizeof (top));
+    std::memcpy (bottoms, &bottom, sizeof (bottom));
+}
+#endif
+
+void widenHulls (const functionplot::Sides& polygon, const float* xs, int count, float* tops, float* bottoms) noexcept
+{
+    switch (count)
+    {
+        case 2: widenHulls<2> (polygon, xs, tops, bottoms); break;
+        case 4: widenHulls<4> (polygon, xs, tops, bottoms); break;
+        default:
+            for (int s = 0; s < count; ++s)
+                widenHulls<1> (polygon, xs + s, tops + s, bottoms + s);
+            break;
+    }
+}
+
 // A pixel of ink `coverage` of the way over, at most whole.
-void shade (juce::PixelARGB* pixel, float coverage, juce::PixelARGB colour) noexcept
+forcedinline void shade (juce::PixelARGB* pixel, float coverage, juce::PixelARGB colour) noexcept
 {
     const int alpha = (int) (std::min (1.0f, coverage) * 255.0f + 0.5f);
     if (alpha >= 255)
         pixel->blend (colour);
     else if (alpha > 0)
         pixel->blend (colour, (juce::uint32) alpha);
+}
+
+// Shades the rows top to bottom of a column (`line` is its pixel in row top) by the share
+// of each row that the samples' intervals from[s] to to[s] cover, summed over the samples
+// in the order addCoverage adds them, so that both ways give a pixel the same shade. A
+// row at a time, with the number of samples fixed: a stroke's column is a few rows high,
+// too few for a pass over the rows for each sample to pay.
+template <int samples>
+void shadeHullRows (juce::uint8* line, int lineStride, const float* from, const float* to, int top, int bottom,
+                    const juce::PixelARGB* rowColours) noexcept
+{
+    const float weight = 1.0f / (float) samples;
+    constexpr auto n = (size_t) samples;
+    float a[n], b[n];
+    std::copy (from, from + samples, a);
+    std::copy (to, to + samples, b);
+    for (int row = top; row <= bottom; ++row, line += lineStride)
+    {
+        const auto r = (float) row;
+        float share[n];
+        for (int s = 0; s < samples; ++s)
+            share[s] = weight * std::max (0.0f, std::min (b[s], r + 1.0f) - std::max (a[s], r));
+        float cover = share[0];
+        for (int s = 1; s < samples; ++s)
+            cover += share[s];
+        shade (reinterpret_cast<juce::PixelARGB*> (line), cover, rowColours[row]);
+    }
 }
 
 juce::PixelARGB premultiplied (juce::Colour colour)
@@ -602,7 +676,6 @@ void FunctionPlot::blendColumn (juce::Image::BitmapData& data, int column, int t
 void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const Hulls& hulls, int samples, int top,
                                int bottom, const std::vector<juce::PixelARGB>& rowColours)
 {
-    const float weight = 1.0f / (float) samples;
     const auto rows = (float) image.getHeight();
     // Each sample's interval within the image; an empty one covers nothing.
     float from[mostSamples], to[mostSamples];
@@ -618,26 +691,20 @@ void FunctionPlot::blendHulls (juce::Image::BitmapData& data, int column, const 
     if (top > bottom)
         return;
 
-    // The share of each row that each sample covers, summed over the samples in the order
-    // addCoverage adds them (so that both ways give a pixel the same shade), a sample at
-    // a time over all the rows: the compiler takes several rows at once.
-    const int count = bottom - top + 1;
-    hullCoverage.resize ((size_t) count);
-    float* cover = hullCoverage.data();
-    for (int s = 0; s < samples; ++s)
-    {
-        const float a = from[s], b = to[s];
-        for (int i = 0; i < count; ++i)
-        {
-            const auto row = (float) (top + i);
-            const float share = weight * std::max (0.0f, std::min (b, row + 1.0f) - std::max (a, row));
-            cover[i] = s == 0 ? share : cover[i] + share;
-        }
-    }
-
     auto* line = data.getPixelPointer (physical (column), top);
-    for (int row = top; row <= bottom; ++row, line += data.lineStride)
-        shade (reinterpret_cast<juce::PixelARGB*> (line), cover[row - top], rowColours[(size_t) row]);
+    const auto* shades = rowColours.data();
+    switch (samples)
+    {
+        case 1: shadeHullRows<1> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 2: shadeHullRows<2> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 3: shadeHullRows<3> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 4: shadeHullRows<4> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 5: shadeHullRows<5> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 6: shadeHullRows<6> (line, data.lineStride, from, to, top, bottom, shades); break;
+        case 7: shadeHullRows<7> (line, data.lineStride, from, to, top, bottom, shades); break;
+        default: shadeHullRows<8> (line, data.lineStride, from, to, top, bottom, shades); break;
+    }
+    static_assert (mostSamples == 8);
     inked (column, top, bottom);
 }
 
@@ -674,17 +741,20 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
         std::fill (std::begin (hulls.bottom), std::end (hulls.bottom), std::numeric_limits<float>::lowest());
         if (hullsAt (column, xs, samples, hulls))
         {
+            // The rows from the highest sample's top to the lowest one's bottom (rounding
+            // down keeps the order, so it is done once for them all).
+            float highest = std::numeric_limits<float>::max(), lowest = std::numeric_limits<float>::lowest();
             for (int s = 0; s < samples; ++s)
             {
                 hulls.top[s] = std::max (hulls.top[s], windowFrom);
                 hulls.bottom[s] = std::min (hulls.bottom[s], windowTo);
                 if (! (hulls.top[s] <= hulls.bottom[s]))
                     continue;
-                top = std::min (top, (int) std::floor (hulls.top[s]));
-                bottom = std::max (bottom, (int) std::floor (hulls.bottom[s]));
+                highest = std::min (highest, hulls.top[s]);
+                lowest = std::max (lowest, hulls.bottom[s]);
             }
-            if (top <= bottom)
-                blendHulls (data, column, hulls, samples, top, bottom, rowColours);
+            if (highest <= lowest)
+                blendHulls (data, column, hulls, samples, (int) std::floor (highest), (int) std::floor (lowest), rowColours);
             continue;
         }
 

@@ -209,6 +209,6 @@ private:
     std::vector<int> bucketStart, bucket, fillScratch;
     std::vector<functionplot::Point> lineScratch;
     std::vector<functionplot::Span> spans;
-    std::vector<float> coverage, hullCoverage;
+    std::vector<float> coverage;
     std::vector<juce::PixelARGB> colours;
 };
