@@ -3,6 +3,7 @@
 #include "editor/CachedLayer.h"
 #include "engine/VectorClones.h"
 #include "screens/FunctionPlot.h"
+#include "screens/OpaqueImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -96,7 +97,7 @@ bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
     const auto make = [this] { return juce::Image (juce::Image::ARGB, area.getRight(), area.getBottom(), true, juce::SoftwareImageType()); };
     under = make();
     over = make();
-    picture = make();
+    picture = makeOpaqueImage (area.getRight(), area.getBottom());
     overFrom.assign ((size_t) area.getBottom(), 0); // the top layer is empty
     overTo.assign ((size_t) area.getBottom(), 0);
     invalidateAll();
