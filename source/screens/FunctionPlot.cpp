@@ -154,6 +154,15 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
         }
         const int first = std::max (0, (int) std::floor (minX - left));
         const int last = std::min (count - 1, (int) std::floor (maxX - left));
+        // The sides, once for all the columns.
+        float lows[4], highs[4], slopes[4];
+        for (int k = 0; k < n; ++k)
+        {
+            const auto p = corners[k], q = corners[(k + 1) % n];
+            lows[k] = std::min (p.x, q.x);
+            highs[k] = std::max (p.x, q.x);
+            slopes[k] = p.x != q.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
+        }
         for (int c = first; c <= last; ++c)
         {
             const float x0 = std::max (minX, left + (float) c), x1 = std::min (maxX, left + (float) c + 1.0f);
@@ -161,10 +170,10 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
             for (int k = 0; k < n; ++k)
             {
                 const auto p = corners[k], q = corners[(k + 1) % n];
-                const float from = std::max (std::min (p.x, q.x), x0), to = std::min (std::max (p.x, q.x), x1);
+                const float from = std::max (lows[k], x0), to = std::min (highs[k], x1);
                 if (from > to)
                     continue;
-                const float slope = p.x != q.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
+                const float slope = slopes[k];
                 for (const float x : { from, to })
                 {
                     const float y = p.x != q.x ? p.y + (x - p.x) * slope : (x == from ? p.y : q.y);
@@ -390,19 +399,32 @@ void FunctionPlot::allColumns() noexcept
     columnsTo = INT_MAX;
 }
 
+void FunctionPlot::countChosen()
+{
+    if (chosenCounted)
+        return;
+    const int w = image.getWidth();
+    chosenBefore.resize ((size_t) w + 1);
+    chosenBefore[0] = 0;
+    for (int c = 0; c < w; ++c)
+        chosenBefore[(size_t) c + 1] = chosenBefore[(size_t) c] + chosen[(size_t) c];
+    chosenCounted = true;
+}
+
+int FunctionPlot::nextChosen (int column)
+{
+    // The first column right of here with more chosen columns left of it than here.
+    countChosen();
+    const auto next = std::upper_bound (chosenBefore.begin() + column + 1, chosenBefore.end(), chosenBefore[(size_t) column]);
+    return next == chosenBefore.end() ? image.getWidth() : (int) (next - chosenBefore.begin()) - 1;
+}
+
 bool FunctionPlot::drawsBetween (float left, float right)
 {
     if (! someColumns)
         return true;
     const int w = image.getWidth();
-    if (! chosenCounted)
-    {
-        chosenBefore.resize ((size_t) w + 1);
-        chosenBefore[0] = 0;
-        for (int c = 0; c < w; ++c)
-            chosenBefore[(size_t) c + 1] = chosenBefore[(size_t) c] + chosen[(size_t) c];
-        chosenCounted = true;
-    }
+    countChosen();
     if (! (left <= right) || right < 0.0f || left >= (float) w)
         return false;
     const int first = std::max (0, (int) std::floor (left)), last = std::min (w - 1, (int) std::floor (right));
@@ -725,10 +747,10 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
     firstColumn = std::max ({ 0, firstColumn, columnsFrom });
     lastColumn = std::min ({ image.getWidth() - 1, lastColumn, columnsTo });
     float xs[mostSamples];
-    for (int column = firstColumn; column <= lastColumn; ++column)
+    // Only the columns drawn into: a screen that draws a few at each end of its curves
+    // passes over none of those between.
+    for (int column = nextDrawnInto (firstColumn); column <= lastColumn; column = nextDrawnInto (column + 1))
     {
-        if (! drawsInto (column))
-            continue;
         // The rows drawn into: all, or the window of a column drawn again in part.
         const float windowFrom = someColumns ? (float) windowTop[(size_t) column] : 0.0f;
         const float windowTo = someColumns ? (float) windowBottom[(size_t) column] + 1.0f : (float) height;
@@ -823,28 +845,23 @@ void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce:
         }
     }
 
-    // Columns whose pieces all belong to one stretch that runs left to right are covered
-    // in one interval a sample: its ends are the pieces' extremes.
-    singleHull.assign ((size_t) columns, 0);
-    for (int c = 0; c < columns; ++c)
-    {
-        const int from = bucketStart[(size_t) c], to = bucketStart[(size_t) c + 1];
-        if (from == to)
-            continue;
-        const int stretch = pieces[(size_t) bucket[(size_t) from]].stretch;
-        bool single = monotone[(size_t) stretch] != 0;
-        for (int i = from + 1; i < to && single; ++i)
-            single = pieces[(size_t) bucket[(size_t) i]].stretch == stretch;
-        singleHull[(size_t) c] = single ? 1 : 0;
-    }
-
     colours.assign ((size_t) image.getHeight(), premultiplied (colour));
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const auto hullsAt = [this] (int column, const float* xs, int count, Hulls& hulls)
     {
-        if (singleHull[(size_t) column] == 0)
-            return false;
-        for (int i = bucketStart[(size_t) column]; i < bucketStart[(size_t) column + 1]; ++i)
+        // A column whose pieces all belong to one stretch that runs left to right is
+        // covered in one interval a sample: its ends are the pieces' extremes.
+        const int from = bucketStart[(size_t) column], to = bucketStart[(size_t) column + 1];
+        if (from < to)
+        {
+            const int stretch = pieces[(size_t) bucket[(size_t) from]].stretch;
+            if (monotone[(size_t) stretch] == 0)
+                return false;
+            for (int i = from + 1; i < to; ++i)
+                if (pieces[(size_t) bucket[(size_t) i]].stretch != stretch)
+                    return false;
+        }
+        for (int i = from; i < to; ++i)
         {
             const auto& piece = pieces[(size_t) bucket[(size_t) i]];
             if (piece.polygon.count == 0)

@@ -183,7 +183,13 @@ private:
     void reopen (juce::Image::BitmapData& data, int column, int top, int bottom);
     // Rows top to bottom of a column now hold ink.
     void inked (int column, int top, int bottom) noexcept;
-    bool drawsInto (int column) const noexcept { return ! someColumns || chosen[(size_t) column] != 0; }
+    // The first column from `column` on that is drawn into (the image's width: none).
+    int nextDrawnInto (int column)
+    {
+        return ! someColumns || column >= columnCount || chosen[(size_t) column] != 0 ? column : nextChosen (column);
+    }
+    int nextChosen (int column);
+    void countChosen();
     // Whether any column drawn into lies from x `left` to x `right`.
     bool drawsBetween (float left, float right);
     void changed (int column, int top, int bottom) noexcept;
@@ -205,7 +211,6 @@ private:
     // Scratch, kept between calls.
     std::vector<Piece> pieces;
     std::vector<char> monotone;   // per stretch: its x never goes back
-    std::vector<char> singleHull; // per column: its pieces are of one monotone stretch
     std::vector<int> bucketStart, bucket, fillScratch;
     std::vector<functionplot::Point> lineScratch;
     std::vector<functionplot::Span> spans;

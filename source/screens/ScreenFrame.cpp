@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -17,24 +18,35 @@ constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
 // More areas than this waiting for a paint: the whole picture is composed instead.
 constexpr size_t mostPending = 4096;
 
-// `src` (premultiplied) over each of `count` pixels of `dst`, in the framework's own
-// arithmetic (PixelARGB::blend), without a branch, so that the compiler can take several
-// pixels at once.
+// `source` (premultiplied) over `target`, in the framework's own arithmetic
+// (PixelARGB::blend), without a branch, so that the compiler can take several pixels at
+// once.
+forcedinline juce::uint32 blended (juce::uint32 source, juce::uint32 target) noexcept
+{
+    const juce::uint32 keep = 256u - (source >> 24);
+    juce::uint32 rb = (source & 0x00ff00ffu) + (((target & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
+    juce::uint32 ag = ((source >> 8) & 0x00ff00ffu) + ((((target >> 8) & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
+    // Saturate each channel, as the framework's clamp does.
+    rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00ff00ffu;
+    ag = (ag | (0x01000100u - ((ag >> 8) & 0x00010001u))) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+
+// `src` over each of `count` pixels of `dst`.
 VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
 {
     auto* d = reinterpret_cast<juce::uint32*> (dst);
     const auto* s = reinterpret_cast<const juce::uint32*> (src);
     for (int i = 0; i < count; ++i)
-    {
-        const juce::uint32 source = s[i], target = d[i];
-        const juce::uint32 keep = 256u - (source >> 24);
-        juce::uint32 rb = (source & 0x00ff00ffu) + (((target & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
-        juce::uint32 ag = ((source >> 8) & 0x00ff00ffu) + ((((target >> 8) & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
-        // Saturate each channel, as the framework's clamp does.
-        rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00ff00ffu;
-        ag = (ag | (0x01000100u - ((ag >> 8) & 0x00010001u))) & 0x00ff00ffu;
-        d[i] = rb | (ag << 8);
-    }
+        d[i] = blended (s[i], d[i]);
+}
+
+// One colour over each of `count` pixels of `dst`.
+VIRELUNE_VECTOR_CLONES void blendColourRow (juce::uint8* dst, juce::uint32 colour, int count) noexcept
+{
+    auto* d = reinterpret_cast<juce::uint32*> (dst);
+    for (int i = 0; i < count; ++i)
+        d[i] = blended (colour, d[i]);
 }
 
 // The same for a layer that is mostly transparent (a curve's image): runs of transparent
@@ -48,9 +60,19 @@ void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexce
     int inkFrom = -1; // where the groups with ink met so far begin
     for (int i = 0; i < count; i += run)
     {
-        juce::uint32 any = 0;
-        for (int k = i; k < std::min (count, i + run); ++k)
-            any |= s[k];
+        // A whole group as four words of two pixels.
+        juce::uint64 any = 0;
+        if (i + run <= count)
+        {
+            juce::uint64 words[run / 2];
+            std::memcpy (words, s + i, sizeof (words));
+            any = (words[0] | words[1]) | (words[2] | words[3]);
+        }
+        else
+        {
+            for (int k = i; k < count; ++k)
+                any |= s[k];
+        }
         if (any != 0 && inkFrom < 0)
             inkFrom = i;
         else if (any == 0 && inkFrom >= 0)
@@ -357,11 +379,8 @@ void ScreenFrame::composeArea (juce::Rectangle<int> r)
     for (int y = r.getY(); y < r.getBottom() && lineFrom <= lineTo && y < (int) lines.size(); ++y)
     {
         const auto colour = lines[(size_t) y];
-        if (colour.getAlpha() == 0)
-            continue;
-        auto* p = reinterpret_cast<juce::PixelARGB*> (pixelAt (out, lineFrom, y));
-        for (int x = lineFrom; x <= lineTo; ++x, ++p)
-            p->blend (colour);
+        if (colour.getAlpha() != 0)
+            blendColourRow (pixelAt (out, lineFrom, y), colour.getNativeARGB(), lineTo - lineFrom + 1);
     }
 
     for (const auto* layer : layers)
