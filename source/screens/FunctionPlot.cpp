@@ -5,6 +5,23 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+// std::floor and std::ceil of a value an int holds, as an int: a few operations where the
+// library's own, for any float, takes some twenty without SSE4.1.
+int floorToInt (float x) noexcept
+{
+    const int i = (int) x;
+    return x < (float) i ? i - 1 : i;
+}
+
+int ceilToInt (float x) noexcept
+{
+    const int i = (int) x;
+    return x > (float) i ? i + 1 : i;
+}
+} // namespace
+
 namespace functionplot
 {
 
@@ -152,8 +169,8 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
             minX = std::min (minX, corners[k].x);
             maxX = std::max (maxX, corners[k].x);
         }
-        const int first = std::max (0, (int) std::floor (minX - left));
-        const int last = std::min (count - 1, (int) std::floor (maxX - left));
+        const int first = std::max (0, floorToInt (minX - left));
+        const int last = std::min (count - 1, floorToInt (maxX - left));
         // The sides, once for all the columns.
         float lows[4], highs[4], slopes[4];
         for (int k = 0; k < n; ++k)
@@ -427,7 +444,7 @@ bool FunctionPlot::drawsBetween (float left, float right)
     countChosen();
     if (! (left <= right) || right < 0.0f || left >= (float) w)
         return false;
-    const int first = std::max (0, (int) std::floor (left)), last = std::min (w - 1, (int) std::floor (right));
+    const int first = std::max (0, floorToInt (left)), last = std::min (w - 1, floorToInt (right));
     return chosenBefore[(size_t) last + 1] > chosenBefore[(size_t) first];
 }
 
@@ -492,7 +509,7 @@ void FunctionPlot::redrawRows (const std::vector<functionplot::Span>& rows)
     const int columns = std::min ((int) rows.size(), image.getWidth());
     for (int column = 0; column < columns; ++column)
         if (const auto span = rows[(size_t) column]; ! span.isEmpty())
-            reopen (data, column, (int) std::floor (span.top) - area.getY(), (int) std::ceil (span.bottom) - area.getY());
+            reopen (data, column, floorToInt (span.top) - area.getY(), ceilToInt (span.bottom) - area.getY());
 }
 
 void FunctionPlot::reopen (juce::Image::BitmapData& data, int column, int top, int bottom)
@@ -776,7 +793,7 @@ void FunctionPlot::rasterise (juce::Image::BitmapData& data, int firstColumn, in
                 lowest = std::max (lowest, hulls.bottom[s]);
             }
             if (highest <= lowest)
-                blendHulls (data, column, hulls, samples, (int) std::floor (highest), (int) std::floor (lowest), rowColours);
+                blendHulls (data, column, hulls, samples, floorToInt (highest), floorToInt (lowest), rowColours);
             continue;
         }
 
@@ -818,7 +835,7 @@ void FunctionPlot::stroke (const Curve& curve, float width, Joints joints, juce:
     int firstColumn = INT_MAX, lastColumn = -1;
     const auto columnsOf = [columns] (const Piece& piece)
     {
-        return std::pair { std::max (0, (int) std::floor (piece.left)), std::min (columns - 1, (int) std::floor (piece.right)) };
+        return std::pair { std::max (0, floorToInt (piece.left)), std::min (columns - 1, floorToInt (piece.right)) };
     };
     for (const auto& piece : pieces)
     {
