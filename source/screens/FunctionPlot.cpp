@@ -171,15 +171,6 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
         }
         const int first = std::max (0, floorToInt (minX - left));
         const int last = std::min (count - 1, floorToInt (maxX - left));
-        // The sides, once for all the columns.
-        float lows[4], highs[4], slopes[4];
-        for (int k = 0; k < n; ++k)
-        {
-            const auto p = corners[k], q = corners[(k + 1) % n];
-            lows[k] = std::min (p.x, q.x);
-            highs[k] = std::max (p.x, q.x);
-            slopes[k] = p.x != q.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
-        }
         for (int c = first; c <= last; ++c)
         {
             const float x0 = std::max (minX, left + (float) c), x1 = std::min (maxX, left + (float) c + 1.0f);
@@ -187,10 +178,10 @@ void addStrokeReach (const Curve& curve, float halfWidth, bool mitered, float le
             for (int k = 0; k < n; ++k)
             {
                 const auto p = corners[k], q = corners[(k + 1) % n];
-                const float from = std::max (lows[k], x0), to = std::min (highs[k], x1);
+                const float from = std::max (std::min (p.x, q.x), x0), to = std::min (std::max (p.x, q.x), x1);
                 if (from > to)
                     continue;
-                const float slope = slopes[k];
+                const float slope = p.x != q.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
                 for (const float x : { from, to })
                 {
                     const float y = p.x != q.x ? p.y + (x - p.x) * slope : (x == from ? p.y : q.y);
