@@ -11,7 +11,7 @@ StereoMeter::StereoMeter (VireluneProcessor& p) : processorRef (p)
     setTooltip ("Stereo image of the output. Goniometer: a vertical line is mono, a horizontal line is opposite "
                 "channels, a wide cloud is a wide image. Bar: correlation between left and right (+1 "
                 "mono-compatible, 0 independent, below 0 risks cancelling in mono)");
-    opaqueinside::mark (*this, frameInset);
+    opaqueinside::mark (*this, frameInset, 1);
     startTimerHz (20);
 }
 
@@ -55,8 +55,8 @@ void StereoMeter::timerCallback()
 juce::Rectangle<int> StereoMeter::movingArea() const
 {
     // What moves lies inside the box's opaque part: repainting only that leaves the
-    // window's canvas behind the meter alone. The readout's digits reach down to the
-    // edge of that part.
+    // window's canvas behind the meter alone. The readout's digits reach down to where
+    // the box's rounded corners begin.
     return getLocalBounds().reduced (frameInset + 2).withBottom (getHeight() - frameInset);
 }
 

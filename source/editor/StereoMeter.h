@@ -45,7 +45,9 @@ public:
 
 private:
     static constexpr float frameCorner = 4.0f;
-    static constexpr int frameInset = 4; // the box covers every pixel this far inside
+    // The box covers every pixel this far inside, and all but its outermost row along the
+    // middle of its top and bottom: its corners are rounded with this radius.
+    static constexpr int frameInset = 4;
 
     struct Circle
     {

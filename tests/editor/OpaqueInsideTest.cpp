@@ -103,3 +103,79 @@ TEST (OpaqueInside, TheCanvasLeavesAPromisedAreaToItsChild)
     const auto resampled = testplugin::paintPicture (canvas, "canvas-hollow", 0.9f, juce::Colours::magenta);
     EXPECT_NE (hexOf (resampled.at (centre)), hexOf (juce::Colours::black));
 }
+
+// A frame that repaints two children at once (a screen's tick and the meter's) leaves the
+// parent nothing to paint when each piece of its clip lies in one child's opaque part,
+// and something as soon as one piece reaches past them; the clip is left as it was.
+TEST (OpaqueInside, AClipOfPiecesInSeveralChildren)
+{
+    juce::Component parent;
+    Hollow left, right;
+    parent.setSize (400, 200);
+    parent.addAndMakeVisible (left);
+    parent.addAndMakeVisible (right);
+    left.setBounds (10, 10, 100, 100);
+    right.setBounds (200, 10, 150, 150); // opaque from (204, 14) to (346, 156)
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> a, b;
+        bool covered;
+    };
+    const Case cases[] = {
+        { "one piece in each", { 20, 20, 50, 50 }, { 220, 30, 60, 60 }, true },
+        { "one piece in the margin", { 20, 20, 50, 50 }, { 202, 30, 60, 60 }, false },
+        { "one piece between them", { 20, 20, 50, 50 }, { 150, 30, 20, 20 }, false },
+        { "one piece past the bottom", { 20, 20, 50, 50 }, { 220, 140, 20, 20 }, false },
+    };
+    for (const float scale : { 1.0f, 1.15f, 2.0f })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (scale);
+            juce::Image image (juce::Image::ARGB, (int) std::ceil (400.0f * scale), (int) std::ceil (200.0f * scale), true,
+                               juce::SoftwareImageType());
+            juce::Graphics g (image);
+            // As the window repaints: the device pixels of each area, rounded out.
+            juce::RectangleList<int> device;
+            for (const auto& r : { c.a, c.b })
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            g.reduceClipRegion (device);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            const auto before = g.getClipBounds();
+            EXPECT_EQ (opaqueinside::coveredWhole (g, parent), c.covered);
+            EXPECT_EQ (g.getClipBounds(), before);
+            EXPECT_FALSE (g.isClipEmpty());
+        }
+    }
+}
+
+// The meter's repaints, the readout's band along its bottom included, lie in its opaque
+// part at every scale of the window: a frame of the meter alone leaves the canvas out.
+TEST (OpaqueInside, TheMetersRepaintsLeaveTheCanvasOut)
+{
+    VireluneProcessor processor;
+    juce::Component parent;
+    StereoMeter meter (processor);
+    parent.setSize (400, 400);
+    parent.addAndMakeVisible (meter);
+    meter.setBounds (21, 84, 232, 236); // where the window puts it
+    meter.timerCallback();
+    ASSERT_FALSE (meter.lastChanges().isEmpty());
+
+    for (const float scale : { 1.0f, 1.15f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (400.0f * scale), (int) std::ceil (400.0f * scale), true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        juce::RectangleList<int> device;
+        for (const auto& r : meter.lastChanges())
+            device.add ((r + meter.getPosition()).toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+        g.reduceClipRegion (device);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        EXPECT_TRUE (opaqueinside::coveredWhole (g, parent));
+    }
+}
