@@ -153,7 +153,7 @@ TEST (OpaqueInside, AClipOfPiecesInSeveralChildren)
 }
 
 // The meter's repaints, the readout's band along its bottom included, lie in its opaque
-// part at every scale of the window: a frame of the meter alone leaves the canvas out.
+// part at every size of the window: a frame of the meter alone leaves the canvas out.
 TEST (OpaqueInside, TheMetersRepaintsLeaveTheCanvasOut)
 {
     VireluneProcessor processor;
@@ -165,7 +165,7 @@ TEST (OpaqueInside, TheMetersRepaintsLeaveTheCanvasOut)
     meter.timerCallback();
     ASSERT_FALSE (meter.lastChanges().isEmpty());
 
-    for (const float scale : { 1.0f, 1.15f, 1.5f, 2.0f })
+    for (const float scale : { 0.8f, 0.9f, 1.0f, 1.15f, 1.5f, 2.0f })
     {
         SCOPED_TRACE (scale);
         juce::Image image (juce::Image::ARGB, (int) std::ceil (400.0f * scale), (int) std::ceil (400.0f * scale), true,
