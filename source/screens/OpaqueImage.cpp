@@ -1,5 +1,8 @@
 #include "screens/OpaqueImage.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 class OpaquePixels final : public juce::ImagePixelData
