@@ -44,7 +44,7 @@ bool VireluneProcessor::startLearn()
 
     learnGenerationStarted = learnGeneration.fetch_add (1) + 1;
     learnWatch.stopTimer();
-    const double rate = getSampleRate();
+    const double rate = preparedRate.load();
 
     // At a rate the plug-in does not serve there is nothing to record or analyse:
     // the start fails at once, and the LEARN screen says why.

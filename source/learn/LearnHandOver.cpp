@@ -50,7 +50,7 @@ void VireluneProcessor::handleAsyncUpdate()
             keepLearnResult (std::move (failed), learnGenerationStarted);
             return;
         }
-        startLearnWorker (std::move (audio), getSampleRate());
+        startLearnWorker (std::move (audio), preparedRate.load());
         return;
     }
 

@@ -17,8 +17,13 @@ int VireluneProcessor::getCurrentProgram()
     return presetIndex();
 }
 
+// A host changes the program from a thread of its own (a VST3 through its program
+// parameter): with the message thread parked, the preset arrows, LEARN's hand-over and
+// APPLY cannot set parameters in between, nor the parameter state's timer write the tree.
 void VireluneProcessor::setCurrentProgram (int index)
 {
+    const juce::ScopedLock serialised (hostCallLock);
+    const ScopedMessageThreadHold held;
     if (index >= 0 && index < presets::numPresets && index != presetIndex())
         loadPreset (index);
 }

@@ -91,6 +91,11 @@ void VireluneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VireluneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Hosts restore from threads of their own. With the message thread parked, a LEARN
+    // hand-over, APPLY or a preset arrow is either wholly before the restore or wholly
+    // after it, and the parameter state's timer does not write the tree meanwhile.
+    const juce::ScopedLock serialised (hostCallLock);
+    const ScopedMessageThreadHold held;
     restoreState (data, sizeInBytes);
 
     // A LEARN that runs now was made for the state just replaced: its result must not
@@ -104,26 +109,25 @@ void VireluneProcessor::restoreState (const void* data, int sizeInBytes)
     const juce::ScopedLock guard (stateLock);
     learnGeneration.fetch_add (1);
 
+    // The learned result is read from the tree about to be installed, which holds only
+    // a usable one, before it is installed under the parameter state's own lock. A blob
+    // that is no state leaves the tree as it was, less a learned child it cannot use.
+    juce::ValueTree restored;
     if (const auto xml = stored::xmlFromStateBlob (data, sizeInBytes))
-        if (auto restored = restoredState (*xml); restored.isValid())
-            apvts.replaceState (restored);
+        restored = restoredState (*xml);
 
-    std::shared_ptr<const virelune::learn::Result> learned;
-    float breath = 0.03f;
-
-    const auto child = apvts.state.getChildWithName ("Learned");
-    if (auto result = treeToResult (child))
+    const auto child = (restored.isValid() ? restored : apvts.state).getChildWithName ("Learned");
+    std::shared_ptr<const virelune::learn::Result> learned = treeToResult (child);
+    if (learned != nullptr && ! virelune::learn::isUsable (*learned))
     {
-        if (virelune::learn::isUsable (*result))
-        {
-            learned = std::move (result);
-            breath = learned->sBreath;
-        }
-        else
-        {
+        learned = nullptr;
+        if (! restored.isValid())
             apvts.state.removeChild (child, nullptr);
-        }
     }
+    const float breath = learned != nullptr ? learned->sBreath : 0.03f;
+
+    if (restored.isValid())
+        apvts.replaceState (restored);
 
     learnedBreath.store (breath);
 

@@ -9,13 +9,40 @@
 //   allocates, locks, waits or posts a message. A block longer than the prepared size
 //   is processed in slices of the prepared size.
 //
-// Message thread: the editor and screens, program changes and state calls (or the
-//   host's own thread for those), prepareToPlay (while no block runs), the LEARN
-//   button (startOrStopLearn, applyLearned), the LEARN watch timer that notices the
-//   end of a live recording and starts the analysis, and the asynchronous update that
-//   takes the analysis's result (or ends a LEARN that a state restore made stale).
+// Message thread: the editor and screens, the preset arrows, the LEARN button
+//   (startOrStopLearn, applyLearned), the LEARN watch timer that notices the end of a
+//   live recording and starts the analysis, the asynchronous update that takes the
+//   analysis's result (or ends a LEARN that a state restore made stale), and the
+//   parameter state's own timer, which writes the parameters' values into its tree.
 //   The editor's per-user preferences file is read and written here only, opened
 //   afresh by every call, so windows of several instances share it without a lock.
+//
+// Host threads: a host may build, prepare, save, restore, reprogram and delete the
+//   plug-in from any thread of its own; inside the LV2 and VST3 wrappers on Linux that
+//   is not the message thread, which the wrapper runs apart. The calls that change
+//   what the message thread also touches park it first (MessageThreadHold, the
+//   framework's message-manager lock, waited for at most 5 s):
+//     construction     held until the parameter state is built (its timer starts
+//                      before its tables are filled)
+//     destruction      held from the destructor's start until the last member is gone:
+//                      no timer, update or hand-over of the processor's can be running
+//                      or start while members go, and the worker threads are stopped
+//                      under it (none of them needs the message thread to end)
+//     setCurrentProgram, setStateInformation
+//                      held for the whole call, and serialised with each other by
+//                      hostCallLock: a load or restore is wholly before or after any
+//                      preset arrow, LEARN hand-over or APPLY, never interleaved, and
+//                      the parameter state's timer does not write the tree meanwhile
+//   On the message thread itself (a standalone app, a VST3 whose editor makes the
+//   host's thread the message thread) the hold is had at once. If the wait runs out
+//   (the message thread blocked, say in a call into a host that waits for the very
+//   thread that asks, or no longer dispatching), the call goes on without it rather
+//   than hang the host: the risk of a deadlock is traded for the risk of a race in
+//   that one case, which the framework's own VST3 wrapper would instead deadlock on.
+//   getStateInformation needs no hold (it copies the tree under the parameter state's
+//   lock and stateLock); prepareToPlay and releaseResources need none either (the
+//   rate the message thread needs crosses as preparedRate, an atomic; the capture is
+//   cleared under its lock).
 //
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one
@@ -29,7 +56,8 @@
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
 //   progress value, which it exchanges: both atomics. Made, cancelled and deleted only
-//   on the message thread; deleting it raises its flag and waits (up to 20 s).
+//   on the message thread, or with it held (destruction); deleting it raises its flag
+//   and waits.
 //
 // What crosses, and how:
 //   parameters           atomic raw values of the parameter state
@@ -68,6 +96,9 @@
 //                         result is stored, and again before its parameters are set)
 //   display data          the engine's Published<> values: plain values relaxed,
 //                         counters released after their data and acquired by readers
+//   prepared rate         preparedRate, an atomic written by prepareToPlay and read
+//                         by LEARN on the message thread (never getSampleRate(), a
+//                         plain value the host's thread writes)
 //   microphone make-up    process-wide cache under its own lock, taken only while an
 //                         engine is prepared, never on the audio thread
 //   state tree            stateLock serialises get/setStateInformation (host's thread)
@@ -79,8 +110,12 @@
 //                         latter), never on the audio thread
 //
 // Lock order (a lock may be taken while holding only those above it):
-//   1. stateLock               (state calls, the LEARN hand-over's store)
-//   2. the parameter state's own lock, resultLock (never one inside the other)
+//   1. hostCallLock            (setCurrentProgram, setStateInformation)
+//   2. the message-thread hold (those two, construction, destruction)
+//   3. stateLock               (state calls, the LEARN hand-over's store)
+//   4. the parameter state's own lock, resultLock (never one inside the other)
+// A thread that waits for the hold holds at most hostCallLock, which the message
+// thread never takes, so the wait cannot close a circle inside the plug-in.
 // resultLock is innermost: while it is held nothing else is locked, no message is
 // posted and no parameter is set (the hand-over sets parameters, which notify the host,
 // with no lock held). The capture lock, the exporter's status lock and the microphone

@@ -5,24 +5,43 @@
 
 #include <cmath>
 
+namespace
+{
+// The parameter state starts its timer before it has filled its tables. A host may
+// build the plug-in on a thread of its own, so the message thread is parked before the
+// parameter state is made, and the timer's first tick sees the finished tables.
+juce::AudioProcessor& holdingFirst (MessageThreadHold& hold, juce::AudioProcessor& processor)
+{
+    hold.acquire();
+    return processor;
+}
+} // namespace
+
 VireluneProcessor::VireluneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "VIRELUNE", createLayout())
+      apvts (holdingFirst (lifetimeHold, *this), nullptr, "VIRELUNE", createLayout())
 {
     bindParameterHandles();
+    lifetimeHold.release();
 }
 
 VireluneProcessor::~VireluneProcessor()
 {
+    // A host may delete the plug-in from any of its threads while the message thread
+    // runs the parameter state's timer, LEARN's watch or its hand-over. With that thread
+    // parked until the last member is gone (the hold is the first member, so it lets go
+    // last), none of them can be half-way through when their members go.
+    lifetimeHold.acquire();
+    learnWatch.stopTimer();
     cancelPendingUpdate();
-    stopLearn(); // idle, progress 0, the worker cancelled and waited for (up to 20 s)
+    stopLearn(); // idle, progress 0, the worker cancelled and waited for
     cancelPendingUpdate(); // one the worker may have posted before it saw its flag
 
     // The members end the rest in reverse order of declaration: the engine, then the
-    // exporter (cancelled, its thread waited for up to 5 s), then the capture thread
-    // (up to 2 s), then the parameter state. Neither thread touches the processor.
+    // exporter (cancelled, its thread waited for), then the capture thread, then the
+    // parameter state. Neither thread touches the processor.
 }
 
 juce::AudioProcessorParameter* VireluneProcessor::getBypassParameter() const
@@ -54,6 +73,7 @@ bool VireluneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void VireluneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    preparedRate.store (sampleRate);
     doubler.setParameters (readParameters (false));
     doubler.prepare (sampleRate);
 

@@ -2,6 +2,7 @@
 
 #include "engine/Doubler.h"
 #include "learn/LearnResult.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/ParameterIds.h"
 #include "engine/Parameters.h"
 #include "takes/TakeCapture.h"
@@ -26,6 +27,13 @@ enum class LearnState : int
 class VireluneProcessor : public juce::AudioProcessor,
                           private juce::AsyncUpdater
 {
+    // Declared first so that they go last. The hold parks the message thread while a
+    // host's thread builds or deletes the processor (see the constructor and the
+    // destructor); the locks outlive every member that takes them.
+    MessageThreadHold lifetimeHold;
+    juce::CriticalSection hostCallLock; // one host call that changes the state at a time
+    juce::CriticalSection stateLock;    // state calls against edits of the tree's properties and "Learned"
+
 public:
     class LearnThread;
 
@@ -91,6 +99,7 @@ public:
     // audio thread never posts a message. Started by every live recording.
     void watchLearnRecording();
 
+    juce::CriticalSection resultLock;
     juce::AudioProcessorValueTreeState apvts;
     TakeCapture capture;
     TakeExporter exporter;
@@ -102,7 +111,6 @@ public:
     std::atomic<std::uint64_t> learnWritePos { 0 };
     std::uint64_t learnTarget = 0;
     std::atomic<float> learnedBreath { 0.03f };
-    juce::CriticalSection resultLock;
     std::shared_ptr<const virelune::learn::Result> learnedResult;
     std::shared_ptr<const virelune::learn::Result> failedResult;
     std::shared_ptr<const virelune::learn::Result> pendingResult;
@@ -172,7 +180,9 @@ private:
     // LEARN can wait for a block that saw "listening" before a STOP to leave it.
     std::atomic<bool> learnRecording { false };
     long long standaloneClock = 0;
-    juce::CriticalSection stateLock; // state calls against edits of the tree's properties and "Learned"
+    // The rate of the last prepareToPlay, for the message thread (LEARN), which must not
+    // read the framework's plain copy that a host's thread writes.
+    std::atomic<double> preparedRate { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireluneProcessor)
 };

@@ -352,14 +352,7 @@ enum class RestoreMoment
 // result stay, and the LEARN ends without applying anything.
 TEST (LearnControlThreads, RestoreWhileLearnRunsIsNotUndone)
 {
-    juce::MemoryBlock saved;
-    {
-        testplugin::ProcessorRig other;
-        other.set (ids::harmonics, 70.0f);
-        other.set (ids::sib, 9.0f);
-        other.set (ids::dynamics, 4.5f);
-        other.processor->getStateInformation (saved);
-    }
+    const auto saved = testlearn::songSavedWithOtherKnobs();
     const auto voice = testlearn::steadyVoice (5.0, lowRate);
 
     for (const auto moment : { RestoreMoment::listening, RestoreMoment::analysing, RestoreMoment::handedOver })

@@ -48,6 +48,17 @@ std::vector<float> steadyVoice (double seconds, double sampleRate)
     return testsignals::glottalVoice (singer, (int) (seconds * sampleRate));
 }
 
+juce::MemoryBlock songSavedWithOtherKnobs()
+{
+    testplugin::ProcessorRig other;
+    other.set (virelune::ids::harmonics, 70.0f);
+    other.set (virelune::ids::sib, 9.0f);
+    other.set (virelune::ids::dynamics, 4.5f);
+    juce::MemoryBlock saved;
+    other.processor->getStateInformation (saved);
+    return saved;
+}
+
 std::int64_t capturedSamples (const TakeCapture& capture)
 {
     const auto last = capture.lastSample.load();

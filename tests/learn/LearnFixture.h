@@ -24,6 +24,10 @@ void pumpFor (int ms);
 // A steady sung voice (196 Hz, a little jitter) that the analysis finds usable.
 std::vector<float> steadyVoice (double seconds, double sampleRate);
 
+// A song saved by another instance: Harmonics 70 %, S 9 dB and Dynamics 4.5 dB, no
+// learned result.
+juce::MemoryBlock songSavedWithOtherKnobs();
+
 // The span the capture holds, in samples (0 when empty).
 std::int64_t capturedSamples (const TakeCapture& capture);
 

@@ -1,15 +1,18 @@
 // The plug-in state: the blob a host stores, what a restore takes from it, the learned
 // result inside it, and state calls on a host thread while the editor edits the tree.
+#include "learn/LearnFixture.h"
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/VireluneProcessor.h"
 #include "support/LearnedResults.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -447,7 +450,8 @@ TEST_F (StoredSession, StoredLearnedReadingIsBounded)
 }
 
 // The host saves and restores on its own thread while the message thread replaces
-// the learned result and writes the screen tab: every saved state is whole.
+// the learned result and writes the screen tab between its messages: every saved
+// state is whole.
 TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
 {
     VireluneProcessor processor;
@@ -478,12 +482,15 @@ TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
     });
 
     int edits = 0;
-    while (! done)
+    const bool finished = testwait::until ("the host's saves and restores", [&] { return done.load(); }, [&]
     {
         processor.storeLearned ((edits & 1) != 0 ? first : second);
         processor.setStateProperty ("gfxTab", edits % 4);
         ++edits;
-    }
+        testlearn::pumpFor (1);
+    });
+    if (! finished)
+        std::abort(); // the host's thread still uses the processor
     host.join();
 
     EXPECT_EQ (broken, 0);

@@ -1,0 +1,146 @@
+// The built plug-ins made, played, reprogrammed and deleted again and again from the
+// host's own thread, which is not the plug-in's message thread: on Linux both wrappers
+// run a message thread of their own, where the plug-in's parameter state flushes its
+// tree on a timer. An automation thread keeps moving parameters until the moment of
+// teardown, so that timer is always due. Under ThreadSanitizer nothing may be
+// reported; under the address sanitizer nothing may be used after it was freed.
+#include "BuiltPlugins.h"
+#include "support/Signals.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int lifetimes = 40;
+
+// A thread that runs `step` until stopped, with a deadline so that a hung plug-in
+// ends the test instead of holding it.
+class Loop
+{
+public:
+    template <typename Step>
+    explicit Loop (Step step)
+        : thread ([this, step]() mutable
+          {
+              const auto until = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+              while (! stopping.load() && std::chrono::steady_clock::now() < until)
+                  step();
+          })
+    {
+    }
+
+    ~Loop() { stop(); }
+
+    void stop()
+    {
+        stopping.store (true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
+struct LifetimeTally
+{
+    int made = 0;
+    int wrongPrograms = 0;
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> nonFinite { 0 };
+};
+
+class HostLifetimeThreads : public ::testing::TestWithParam<const char*>
+{
+protected:
+    testhost::Lv2Home lv2Home;
+};
+
+TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
+{
+    const auto voice = testsignals::sungLine (rate, 2.0);
+    LifetimeTally tally;
+
+    for (int life = 0; life < lifetimes; ++life)
+    {
+        juce::String error;
+        auto plugin = testhost::loadBuilt (GetParam(), rate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ++tally.made;
+        plugin->prepareToPlay (rate, blockSize);
+
+        std::vector<juce::AudioProcessorParameter*> moved;
+        for (const char* name : { "Doubles", "Timing", "Pitch", "Harmonics", "Drive", "Low Cut", "Output" })
+            if (auto* p = testhost::parameterNamed (*plugin, name))
+                moved.push_back (p);
+        ASSERT_GE (moved.size(), 5u);
+
+        std::size_t at = (std::size_t) life * 977;
+        Loop audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
+            buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++tally.nonFinite;
+            at += (std::size_t) blockSize;
+            ++tally.blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        });
+
+        std::mt19937 random ((unsigned) life);
+        Loop automation ([&]
+        {
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            moved[(std::size_t) random() % moved.size()]->setValueNotifyingHost (value (random));
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        });
+
+        // The host's own thread: programs picked, the state saved and given back, as a
+        // user does in the host's window while the song plays.
+        for (int turn = 0; turn < 3; ++turn)
+        {
+            const int program = (life + turn) % std::max (1, plugin->getNumPrograms());
+            plugin->setCurrentProgram (program);
+            if (plugin->getCurrentProgram() != program)
+                ++tally.wrongPrograms;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        // The host stops playing and deletes the plug-in at once; the automation stops
+        // only then, so the plug-in's timer has changes to write while it goes.
+        audio.stop();
+        plugin->releaseResources();
+        automation.stop();
+        plugin.reset();
+    }
+
+    EXPECT_EQ (tally.made, lifetimes);
+    EXPECT_EQ (tally.wrongPrograms, 0);
+    EXPECT_GT (tally.blocks.load(), 0);
+    EXPECT_EQ (tally.nonFinite.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostLifetimeThreads, ::testing::Values ("VST3", "LV2"));
+} // namespace
