@@ -4,6 +4,10 @@
 // tree on a timer. An automation thread keeps moving parameters until the moment of
 // teardown, so that timer is always due. Under ThreadSanitizer nothing may be
 // reported; under the address sanitizer nothing may be used after it was freed.
+//
+// The host keeps to each format's rules for its own side: it saves and restores
+// between two blocks (the framework's LV2 host reads and writes its port copies
+// there), and an LV2 program, which is a preset's state, is loaded the same way.
 #include "BuiltPlugins.h"
 #include "support/Signals.h"
 
@@ -14,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -87,6 +92,8 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
                 moved.push_back (p);
         ASSERT_GE (moved.size(), 5u);
 
+        std::mutex processLock; // held for each block, and by the host's calls that need one between blocks
+        const bool programsBetweenBlocks = juce::String (GetParam()) == "LV2";
         std::size_t at = (std::size_t) life * 977;
         Loop audio ([&]
         {
@@ -95,7 +102,10 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
                 buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
             buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
             juce::MidiBuffer midi;
-            plugin->processBlock (buffer, midi);
+            {
+                const std::lock_guard<std::mutex> lock (processLock);
+                plugin->processBlock (buffer, midi);
+            }
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     if (! std::isfinite (buffer.getSample (c, i)))
@@ -118,14 +128,22 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
         for (int turn = 0; turn < 3; ++turn)
         {
             const int program = (life + turn) % std::max (1, plugin->getNumPrograms());
-            plugin->setCurrentProgram (program);
+            {
+                std::unique_lock<std::mutex> lock (processLock, std::defer_lock);
+                if (programsBetweenBlocks)
+                    lock.lock();
+                plugin->setCurrentProgram (program);
+            }
             if (plugin->getCurrentProgram() != program)
                 ++tally.wrongPrograms;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        {
+            const std::lock_guard<std::mutex> lock (processLock);
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
         // The host stops playing and deletes the plug-in at once; the automation stops

@@ -1,9 +1,12 @@
 // A host's calls made from a thread of its own while the message loop runs on another,
-// as inside a plug-in wrapper on Linux: the processor deleted while LEARN listens,
-// hands a recording over or analyses; programs changed against the preset arrows; a
-// saved song restored against LEARN's hand-over. Here the test's thread runs the
-// message loop (with the arrows and the LEARN button in it) and a second thread is the
-// host's. Run under ThreadSanitizer, nothing here may be reported.
+// as inside a plug-in wrapper on Linux. Here the test's thread runs the message loop
+// and a second thread is the host's.
+//
+// Each case lets the host's call come at one chosen moment of the message thread's
+// work: the message thread, arriving there, lets the host's thread go and waits a
+// while for its call to end. A call that keeps the message thread out runs after that
+// work instead, and the case checks the outcome. Run under ThreadSanitizer, nothing
+// here may be reported either.
 #include "learn/LearnFixture.h"
 #include "plugin_support/CapturePlayback.h"
 #include "plugin_support/ForcedStopWatch.h"
@@ -15,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <random>
+#include <mutex>
 #include <thread>
 
 namespace ids = virelune::ids;
@@ -31,166 +36,306 @@ namespace
 constexpr double lowRate = 8000.0; // keeps the analyses short under the sanitizers
 constexpr int lowBlock = 256;
 
-// Runs `hostCall` on a thread of the host's while this thread keeps the message loop
-// going, with `messageStep` run between its messages. A host call that never returns
-// ends the run: its thread still uses what the test owns.
-void onHostThread (const char* what, const std::function<void()>& hostCall,
-                   const std::function<void()>& messageStep = {})
+// How long the message thread waits at its moment for the host's call: ample for a
+// call that runs at once, and the delay a call that waits for the message thread adds.
+constexpr auto hostWindow = std::chrono::milliseconds (1000);
+
+// The host's thread, released by the message thread at its moment.
+class HostCall
 {
-    std::atomic<bool> done { false };
-    std::thread host ([&]
+public:
+    explicit HostCall (std::function<void()> callToMake)
+        : call (std::move (callToMake)),
+          thread ([this]
+          {
+              {
+                  std::unique_lock<std::mutex> guard (mutex);
+                  if (! changed.wait_for (guard, testwait::patience, [this] { return released; }))
+                      return;
+              }
+              call();
+              const std::lock_guard<std::mutex> guard (mutex);
+              finished = true;
+              changed.notify_all();
+          })
     {
-        hostCall();
-        done.store (true);
-    });
-    const bool ended = testwait::until (what, [&] { return done.load(); }, [&]
+    }
+
+    ~HostCall()
+    {
+        release();
+        thread.join();
+    }
+
+    // On the message thread, at its moment: lets the call go, and waits for its end
+    // for at most hostWindow.
+    void runNow()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        if (released)
+            return;
+        released = true;
+        changed.notify_all();
+        changed.wait_for (guard, hostWindow, [this] { return finished; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    bool isFinished()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return finished;
+    }
+
+private:
+    std::function<void()> call;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false, finished = false;
+    std::thread thread;
+};
+
+// Runs the message loop (with `step` between messages) until the host's call ended.
+// A call that never ends stops the run: its thread still uses what the test owns.
+void pumpUntilFinished (HostCall& host, const std::function<void()>& step = {})
+{
+    const bool ended = testwait::until ("the host's call to end", [&] { return host.isFinished(); }, [&]
     {
         testlearn::pumpFor (1);
-        if (messageStep)
-            messageStep();
+        if (step)
+            step();
     });
     if (! ended)
         std::abort();
-    host.join();
 }
 
-enum class LearnAt
+// The message thread's moments: a change of one parameter, or of the state tree, made
+// on the message thread. A parameter is watched as a host watches it, through the
+// processor's listeners, which the framework calls with no lock held: a parameter's own
+// listeners are called under its lock, which the host's call would wait for.
+class MessageMoment : private juce::AudioProcessorListener,
+                      private juce::ValueTree::Listener
 {
-    listening,
-    handingOver, // the recording just ended: the message thread copies it out and starts the worker
-    analysing
+public:
+    enum class Kind
+    {
+        parameterChanged,    // `id` set on the message thread
+        treeValueWritten,    // the parameter state's timer writes a value into its tree
+        learnedChildStored,  // a "Learned" child added: LEARN's hand-over
+    };
+
+    MessageMoment (VireluneProcessor& processor, Kind kindToWatch, HostCall& hostToRun, const char* id = nullptr)
+        : kind (kindToWatch), host (hostToRun), tree (processor.apvts.state)
+    {
+        if (kind == Kind::parameterChanged)
+        {
+            watched = &processor;
+            parameterIndex = processor.apvts.getParameter (id)->getParameterIndex();
+            processor.addListener (this);
+        }
+        else
+        {
+            tree.addListener (this);
+        }
+    }
+
+    // Only while the processor lives.
+    void detach()
+    {
+        if (watched != nullptr)
+            watched->removeListener (this);
+        tree.removeListener (this);
+        watched = nullptr;
+    }
+
+    bool reached() const noexcept { return arrived.load(); }
+
+private:
+    void arrive()
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread() || arrived.exchange (true))
+            return;
+        host.runNow();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == parameterIndex)
+            arrive();
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& name) override
+    {
+        if (kind == Kind::treeValueWritten && changedTree.hasType ("PARAM") && name.toString() == "value")
+            arrive();
+    }
+
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override
+    {
+        if (kind == Kind::learnedChildStored && child.hasType ("Learned"))
+            arrive();
+    }
+
+    const Kind kind;
+    HostCall& host;
+    juce::ValueTree tree;
+    juce::AudioProcessor* watched = nullptr;
+    int parameterIndex = -1;
+    std::atomic<bool> arrived { false };
 };
 
-// Deleted from the host's thread: every LEARN timer, update and worker of the processor
-// ends with it, none runs into its freed members.
-TEST (HostCallsThreads, DeletedWhileLearnRuns)
+// A LEARN of the captured voice, from its start to its hand-over.
+void learnFromCapture (testplugin::ProcessorRig& rig)
+{
+    const auto voice = testlearn::steadyVoice (5.0, lowRate);
+    ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                           testplugin::AfterCapture::disarmed));
+    ASSERT_TRUE (rig.processor->startOrStopLearn());
+    ASSERT_EQ (stateOf (*rig.processor), LearnState::analysing);
+}
+
+// Deleted from the host's thread while the message thread is inside the processor's
+// work: the processor must wait for it, not free what it is using.
+TEST (HostCallsThreads, DeletedWhileTheMessageThreadWorksForIt)
 {
     struct Case
     {
         const char* name;
-        LearnAt at;
+        MessageMoment::Kind moment;
     };
     const Case cases[] = {
-        { "listening", LearnAt::listening },
-        { "handing the recording over", LearnAt::handingOver },
-        { "analysing", LearnAt::analysing },
+        { "the parameter state's timer writes its tree", MessageMoment::Kind::treeValueWritten },
+        { "LEARN hands its result over", MessageMoment::Kind::learnedChildStored },
     };
-    const auto voice = testlearn::steadyVoice (6.0, lowRate);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         testplugin::ProcessorRig rig (lowRate, lowBlock);
-        auto& processor = *rig.processor;
-        if (c.at == LearnAt::analysing)
+        std::atomic<bool> deleted { false };
+        HostCall host ([&]
         {
-            ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
-                                                   testplugin::AfterCapture::disarmed));
-        }
-        // 10 s of recording hands over soon; 60 s keeps listening.
-        processor.apvts.getRawParameterValue (ids::learnsec)->store (c.at == LearnAt::listening ? 3.0f : 0.0f);
-        ASSERT_TRUE (processor.startOrStopLearn());
-
-        auto audio = std::make_unique<HostAudio> (rig, voice, lowBlock);
-        testplugin::ForcedStopWatch forcedStops;
-        onHostThread ("the host to delete the processor", [&]
-        {
-            const auto reached = [&]
-            {
-                switch (c.at)
-                {
-                    case LearnAt::listening: return processor.learnWritePos.load() > 2000u;
-                    case LearnAt::handingOver: return stateOf (processor) == LearnState::analysing;
-                    case LearnAt::analysing: return processor.learnProgress.load() >= 0.15f;
-                }
-                return true;
-            };
-            const bool there = testwait::until ("LEARN to get there", reached);
-            audio->stop(); // a host stops its audio, then deletes the plug-in
-            if (there)
-                rig.processor.reset();
+            rig.processor.reset();
+            deleted.store (true);
         });
-        audio.reset();
-        ASSERT_EQ (rig.processor, nullptr);
+        MessageMoment moment (*rig.processor, c.moment, host);
+
+        if (c.moment == MessageMoment::Kind::learnedChildStored)
+            learnFromCapture (rig);
+        else
+            rig.set (ids::timing, 61.0f); // from the host's automation: the timer writes it soon
+
+        testplugin::ForcedStopWatch forcedStops;
+        pumpUntilFinished (host);
+        EXPECT_TRUE (moment.reached());
+        EXPECT_TRUE (deleted.load());
         EXPECT_EQ (forcedStops.killed(), 0) << "a thread of the processor did not answer its cancel flag";
         testlearn::pumpFor (50); // nothing posted before may reach the deleted processor
     }
 }
 
-// A VST3 host picks programs from its own thread while the user steps through the
-// presets with the arrows: each load is whole, so the knobs always end as one preset.
-TEST (HostCallsThreads, ProgramChangesAgainstThePresetArrows)
+// Deleted from the host's thread while LEARN listens or analyses, the message loop
+// running: LEARN's watch, update and worker end with the processor.
+TEST (HostCallsThreads, DeletedWhileLearnRuns)
 {
-    VireluneProcessor processor;
-    int arrows = 0;
-    onHostThread ("the host's program changes", [&]
+    const auto voice = testlearn::steadyVoice (6.0, lowRate);
+    for (const bool analysing : { false, true })
     {
-        std::mt19937 random (3);
-        for (int i = 0; i < 150; ++i)
+        SCOPED_TRACE (analysing ? "analysing" : "listening");
+        testplugin::ProcessorRig rig (lowRate, lowBlock);
+        auto& processor = *rig.processor;
+        if (analysing)
         {
-            processor.setCurrentProgram ((int) (random() % (unsigned) presets::numPresets));
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
+            ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
+                                                   testplugin::AfterCapture::disarmed));
         }
-    },
-    [&]
-    {
-        processor.loadPreset ((processor.presetIndex() + 1) % presets::numPresets);
-        ++arrows;
-    });
-    testlearn::pumpFor (20);
+        processor.apvts.getRawParameterValue (ids::learnsec)->store (3.0f); // 60 s: it keeps listening
+        ASSERT_TRUE (processor.startOrStopLearn());
 
-    EXPECT_GT (arrows, 0);
-    const int shown = processor.presetIndex();
-    for (const char* id : presets::scope)
-        EXPECT_NEAR (testplugin::valueOf (processor, id), processor.presetReference (id), 1e-4f)
-            << id << " is not preset " << shown << "'s";
+        auto audio = std::make_unique<HostAudio> (rig, voice, lowBlock);
+        HostCall host ([&]
+        {
+            const bool there = testwait::until ("LEARN to get going", [&]
+            {
+                return analysing ? processor.learnProgress.load() >= 0.15f : processor.learnWritePos.load() > 2000u;
+            });
+            audio->stop(); // a host stops its audio, then deletes the plug-in
+            if (there)
+                rig.processor.reset();
+        });
+        testplugin::ForcedStopWatch forcedStops;
+        host.release();
+        pumpUntilFinished (host);
+        audio.reset();
+        EXPECT_EQ (rig.processor, nullptr);
+        EXPECT_EQ (forcedStops.killed(), 0) << "a thread of the processor did not answer its cancel flag";
+        testlearn::pumpFor (50);
+    }
 }
 
-// A host opens a saved song from its own thread while the message thread runs LEARNs
-// and takes their results: after the last restore no LEARN that began before it may
-// set anything, so the knobs, the learned result and the saved child are the song's.
-TEST (HostCallsThreads, RestoresAgainstTheLearnHandOver)
+// The host picks a program from its own thread while the message thread writes the
+// state tree (the parameter state's timer) or loads the next preset for the arrow:
+// the tree is never written from two threads at once, and the knobs end as one preset.
+TEST (HostCallsThreads, ProgramChangeAgainstTheTreeAndThePresetArrow)
+{
+    struct Case
+    {
+        const char* name;
+        MessageMoment::Kind moment;
+    };
+    const Case cases[] = {
+        { "the parameter state's timer writes its tree", MessageMoment::Kind::treeValueWritten },
+        { "the arrow's load has set its first parameter", MessageMoment::Kind::parameterChanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VireluneProcessor processor;
+        processor.loadPreset (0);
+        testlearn::pumpFor (150); // the timer has written what the load set
+        HostCall host ([&] { processor.setCurrentProgram (4); });
+        MessageMoment moment (processor, c.moment, host, presets::scope[0]);
+        if (c.moment == MessageMoment::Kind::parameterChanged)
+            processor.loadPreset (1);
+        else
+            testplugin::setValue (processor, ids::input, 3.0f); // outside the presets: only the timer writes it
+        pumpUntilFinished (host);
+        moment.detach();
+
+        EXPECT_TRUE (moment.reached());
+        const int shown = processor.presetIndex();
+        EXPECT_EQ (shown, 4);
+        for (const char* id : presets::scope)
+            EXPECT_NEAR (testplugin::valueOf (processor, id), processor.presetReference (id), 1e-4f)
+                << id << " is not preset " << shown << "'s";
+    }
+}
+
+// The host opens a saved song from its own thread while LEARN's hand-over sets the
+// learned values: the restore comes wholly after the hand-over, so the song's knobs
+// stay and the learned result it replaced is gone.
+TEST (HostCallsThreads, RestoreAgainstTheLearnHandOver)
 {
     const auto saved = testlearn::songSavedWithOtherKnobs();
-    const auto voice = testlearn::steadyVoice (5.0, lowRate);
     testplugin::ProcessorRig rig (lowRate, lowBlock);
     auto& processor = *rig.processor;
-    ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, (std::int64_t) voice.size(),
-                                           testplugin::AfterCapture::disarmed));
-    HostAudio audio (rig, voice, lowBlock);
+    HostCall host ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+    // The hand-over has set Harmonics, and is about to set S and Dynamics.
+    MessageMoment moment (processor, MessageMoment::Kind::parameterChanged, host, ids::harmonics);
+    learnFromCapture (rig);
+    pumpUntilFinished (host);
+    ASSERT_TRUE (testlearn::pumpUntil ("LEARN to end", [&] { return stateOf (processor) == LearnState::idle; }));
+    testlearn::pumpFor (50);
+    moment.detach();
 
-    constexpr int learns = 3;
-    int started = 0;
-    std::atomic<bool> learnsStopped { false };
-    onHostThread ("the host's restores", [&]
-    {
-        while (! learnsStopped.load())
-        {
-            processor.setStateInformation (saved.getData(), (int) saved.getSize());
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-        // The last one comes after every LEARN began.
-        processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    },
-    [&]
-    {
-        if (learnsStopped.load())
-            return;
-        if (started == learns)
-        {
-            learnsStopped.store (true);
-            return;
-        }
-        if (stateOf (processor) == LearnState::idle && processor.startOrStopLearn())
-            ++started;
-    });
-    ASSERT_TRUE (testlearn::pumpUntil ("the last LEARN to end", [&]
-                                       { return stateOf (processor) == LearnState::idle
-                                                && testlearn::pendingOf (processor) == nullptr; }));
-    testlearn::pumpFor (100);
-    audio.stop();
-
-    EXPECT_EQ (started, learns);
+    EXPECT_TRUE (moment.reached()) << testlearn::failureOf (processor);
     EXPECT_EQ (testplugin::valueOf (processor, ids::harmonics), 70.0f);
     EXPECT_EQ (testplugin::valueOf (processor, ids::sib), 9.0f);
     EXPECT_EQ (testplugin::valueOf (processor, ids::dynamics), 4.5f);
