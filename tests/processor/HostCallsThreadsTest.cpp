@@ -343,3 +343,97 @@ TEST (HostCallsThreads, RestoreAgainstTheLearnHandOver)
     EXPECT_EQ (testlearn::savedLearnedChildren (processor), 0);
 }
 } // namespace
+
+// The one risk of parking the message thread: a message thread blocked in a call into
+// the host, which waits for the very thread that asks. The host's call goes on once the
+// hold's wait runs out, instead of both waiting for ever.
+class BlockingHost : private juce::AudioProcessorListener
+{
+public:
+    explicit BlockingHost (VireluneProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~BlockingHost() override { detach(); }
+
+    void detach()
+    {
+        if (attached)
+            processor.removeListener (this);
+        attached = false;
+    }
+
+    std::mutex hostLock;          // held by the host's thread for its call
+    std::atomic<bool> waiting { false }; // the message thread is blocked on hostLock
+
+private:
+    // A plug-in's announcement that its programs or values changed, which this host
+    // answers by taking its own lock, as some do.
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+        waiting.store (true);
+        const std::lock_guard<std::mutex> guard (hostLock);
+        waiting.store (false);
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    VireluneProcessor& processor;
+    bool attached = true;
+};
+
+TEST (HostCallsThreads, ProgramChangeWhileTheMessageThreadWaitsForTheHost)
+{
+    VireluneProcessor processor;
+    BlockingHost host (processor);
+    std::atomic<bool> done { false };
+    std::thread hostThread ([&]
+    {
+        const std::lock_guard<std::mutex> guard (host.hostLock);
+        juce::MessageManager::callAsync ([&] { processor.loadPreset (1); }); // the arrow, which tells the host
+        if (testwait::until ("the message thread to wait for the host", [&] { return host.waiting.load(); }))
+            processor.setCurrentProgram (4);
+        done.store (true);
+    });
+    const bool ended = testwait::until ("the program change to end", [&] { return done.load(); },
+                                        [] { testlearn::pumpFor (1); });
+    if (! ended)
+        std::abort();
+    hostThread.join();
+    testlearn::pumpFor (20);
+    host.detach();
+
+    EXPECT_EQ (processor.presetIndex(), 4);
+    for (const char* id : presets::scope)
+        EXPECT_NEAR (testplugin::valueOf (processor, id), processor.presetReference (id), 1e-4f) << id;
+}
+
+TEST (HostCallsThreads, DeletedWhileTheMessageThreadWaitsForTheHost)
+{
+    auto processor = std::make_unique<VireluneProcessor>();
+    std::mutex hostLock;
+    std::atomic<bool> waiting { false }, done { false };
+    std::thread hostThread ([&]
+    {
+        const std::lock_guard<std::mutex> guard (hostLock);
+        // The wrapper calls into the host on the message thread (a parameter edit it
+        // reports, say), and the host makes it wait for its lock.
+        juce::MessageManager::callAsync ([&]
+        {
+            waiting.store (true);
+            const std::lock_guard<std::mutex> blocked (hostLock);
+        });
+        if (testwait::until ("the message thread to wait for the host", [&] { return waiting.load(); }))
+            processor.reset();
+        done.store (true);
+    });
+    const bool ended = testwait::until ("the deletion to end", [&] { return done.load(); },
+                                        [] { testlearn::pumpFor (1); });
+    if (! ended)
+        std::abort();
+    hostThread.join();
+    testlearn::pumpFor (20);
+    EXPECT_EQ (processor, nullptr);
+}
