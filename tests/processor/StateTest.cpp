@@ -4,16 +4,15 @@
 #include "processor/ParameterIds.h"
 #include "processor/VireluneProcessor.h"
 #include "support/LearnedResults.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -458,9 +457,8 @@ TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
     processor.setStateProperty ("gfxTab", 0);
     const auto stored = save (processor);
 
-    std::atomic<bool> done { false };
     int broken = 0;
-    std::thread host ([&]
+    testwait::Worker host ([&]
     {
         for (int i = 0; i < 600; ++i)
         {
@@ -474,17 +472,18 @@ TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
             if (xml == nullptr || learned != 1 || ! xml->hasAttribute ("gfxTab"))
                 ++broken;
         }
-        done = true;
     });
 
     int edits = 0;
-    while (! done)
+    const bool saved = testwait::until ("the host to save and restore", [&]
     {
         processor.storeLearned ((edits & 1) != 0 ? first : second);
         processor.setStateProperty ("gfxTab", edits % 4);
         ++edits;
-    }
-    host.join();
+        return host.finished();
+    }, [] {});
+    ASSERT_TRUE (saved);
+    ASSERT_TRUE (host.join ("the host's thread to end"));
 
     EXPECT_EQ (broken, 0);
     EXPECT_GT (edits, 10);
