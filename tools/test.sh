@@ -27,16 +27,16 @@ sh tools/build-plugin.sh build/install-check \
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure
+ctest --test-dir build/release --output-on-failure --no-tests=error
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVIRELUNE_SANITIZE=address,undefined -DVIRELUNE_FUZZ=ON -DVIRELUNE_BUILD_BENCHMARKS=OFF
 cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure
+ctest --test-dir build/sanitize --output-on-failure --no-tests=error
 
 cmake -S . -B build/threads -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVIRELUNE_SANITIZE=thread -DVIRELUNE_BUILD_BENCHMARKS=OFF
 cmake --build build/threads -j "$jobs" --target virelune_engine_tests virelune_learn_tests virelune_plugin_tests \
     virelune_host_tests
-ctest --test-dir build/threads --output-on-failure -R "^(engine|learn|plugin|host)$"
+ctest --test-dir build/threads --output-on-failure --no-tests=error -R "^(engine|learn|plugin|host)$"

@@ -59,11 +59,12 @@ bool VireluneProcessor::startLearn()
     {
         std::vector<float> captured;
         std::int64_t start = 0;
-        if (capture.snapshot (captured, start) && (std::uint64_t) captured.size() > samplesIn (4.0, rate))
+        double capturedRate = 0.0;
+        if (capture.snapshot (captured, start, capturedRate) && (std::uint64_t) captured.size() > samplesIn (4.0, rate))
         {
             learnState.store ((int) LearnState::analysing);
             learnProgress.store (0.0f);
-            startLearnWorker (std::move (captured), capture.sampleRate.load());
+            startLearnWorker (std::move (captured), capturedRate);
             return true;
         }
     }

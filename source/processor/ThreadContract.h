@@ -41,8 +41,8 @@
 //   that one case, which the framework's own VST3 wrapper would instead deadlock on.
 //   getStateInformation needs no hold (it copies the tree under the parameter state's
 //   lock and stateLock); prepareToPlay and releaseResources need none either (the
-//   rate the message thread needs crosses as preparedRate, an atomic; the capture is
-//   cleared under its lock).
+//   rate the message thread needs crosses as preparedRate, an atomic; the capture
+//   changes its rate under its lock).
 //
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one
@@ -65,8 +65,13 @@
 //   reset request         atomic flag, served at the start of the next block
 //   capture chunks        lock-free single-producer queue (AbstractFifo, 256 slots)
 //   capture counters      atomics, the capture's sample rate too (prepareToPlay writes
-//                         it; the consumer, LEARN and the screen read it); the store
-//                         itself only under the capture lock. The TAKES screen reads
+//                         it through changeRate, under the capture lock, with the
+//                         store emptied and a new generation begun; the consumer,
+//                         LEARN and the screen read it, and a snapshot hands back the
+//                         rate it was taken at); the store itself only under the
+//                         capture lock. Each chunk carries the generation it was
+//                         queued in, and the consumer drops chunks of an older one, so
+//                         audio of an old rate is never stored as audio of the new. The TAKES screen reads
 //                         lastSample before firstSample, so that a CLEAR or a new
 //                         capture seen half-way reads as nothing captured
 //   export                the job belongs to the export thread from start to the end

@@ -80,10 +80,7 @@ void VireluneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // At a rate the plug-in does not serve the engine passes the input through with no
     // latency, and the capture holds nothing, not even what it took at a nearby rate.
     if (std::abs (sampleRate - capture.sampleRate.load()) > 0.5 || ! virelune::servesSampleRate (sampleRate))
-    {
-        capture.sampleRate.store (sampleRate);
-        capture.clear();
-    }
+        capture.changeRate (sampleRate);
 
     setLatencySamples (doubler.latencySamples());
 

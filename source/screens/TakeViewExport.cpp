@@ -116,7 +116,9 @@ void TakeView::exportTo (const juce::File& folder)
     TakeExporter::Job job;
     const auto span = capturedSpan();
     const auto note = longSpanNote (capture, span);
-    if (! capture.snapshot (job.audio, job.startSample) || job.audio.empty())
+    // The rate comes with the audio, both read under the capture's lock: a re-prepare
+    // in between cannot pair the audio with another rate.
+    if (! capture.snapshot (job.audio, job.startSample, job.sampleRate) || job.audio.empty())
     {
         // Something captured that cannot be copied is not "nothing captured".
         message = span.captured() ? "THE CAPTURE IS TOO LONG TO COPY: CLEAR, THEN CAPTURE AGAIN"
@@ -130,7 +132,6 @@ void TakeView::exportTo (const juce::File& folder)
     {
         // Read the settings now that the folder is known; the menu may have been open a while.
         job.params = processor.readParameters (false);
-        job.sampleRate = capture.sampleRate.load();
         job.mode = exportMode;
         job.folder = folder;
         job.takes = takesToExport (processor.markedTakes.load(), job.params.take);

@@ -66,38 +66,53 @@ void TakeCapture::push (std::int64_t position, const float* mono, int count) noe
     auto& chunk = chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
     chunk.position = position;
     chunk.count = count;
+    chunk.generation = generation.load();
     std::copy (mono, mono + count, chunk.samples);
 } // the scope publishes the slot here, after it is filled
 
 void TakeCapture::run()
 {
-    // Decided once when the thread starts; switching rates afterwards leaves it as it is.
-    const auto limit = blockLimitFor (sampleRate.load());
-    blockLimit.store (limit);
+    // Fixed from the rate the thread starts at; switching rates afterwards leaves it
+    // as it is. A rate the capture does not serve leaves it open for the first served
+    // one that store meets.
+    blockLimit.store (blockLimitFor (sampleRate.load()));
 
     while (! threadShouldExit())
     {
-        const auto ready = fifo.getNumReady();
-        if (ready > 0)
-        {
-            const auto scope = fifo.read (ready);
-            for (int i = 0; i < scope.blockSize1; ++i)
-                store (chunks[scope.startIndex1 + i], limit);
-            for (int i = 0; i < scope.blockSize2; ++i)
-                store (chunks[scope.startIndex2 + i], limit);
-        } // the slots go back to the producer here
-
+        drainQueue();
         wait (periodMs);
     }
 }
 
-void TakeCapture::store (const Chunk& chunk, std::int64_t limit)
+void TakeCapture::drainQueue()
 {
-    // Chunks queued before the rate changed to one that is not served are dropped too.
-    if (! servesRate())
+    const auto ready = fifo.getNumReady();
+    if (ready <= 0)
         return;
 
+    const auto scope = fifo.read (ready);
+    for (int i = 0; i < scope.blockSize1; ++i)
+        store (chunks[scope.startIndex1 + i]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        store (chunks[scope.startIndex2 + i]);
+} // the slots go back to the producer here
+
+void TakeCapture::store (const Chunk& chunk)
+{
     const juce::ScopedLock sl (lock);
+
+    // Queued before the last rate change: audio of another rate, or of one that is not
+    // served. At a rate that is not served nothing is stored either.
+    if (chunk.generation != generation.load() || ! servesRate())
+        return;
+
+    auto limit = blockLimit.load();
+    if (limit == 0)
+    {
+        limit = blockLimitFor (sampleRate.load());
+        blockLimit.store (limit);
+    }
+
     auto first = firstSample.load();
     auto last = lastSample.load();
 
@@ -133,6 +148,14 @@ void TakeCapture::store (const Chunk& chunk, std::int64_t limit)
     lastSample.store (last);
 }
 
+void TakeCapture::changeRate (double rate)
+{
+    const juce::ScopedLock sl (lock);
+    sampleRate.store (rate);
+    generation.fetch_add (1);
+    clear();
+}
+
 void TakeCapture::clear()
 {
     const juce::ScopedLock sl (lock);
@@ -149,7 +172,7 @@ std::int64_t TakeCapture::snapshotLimit() const noexcept
     return std::max (samplesIn (maxSeconds, sampleRate.load()), blockLimit.load() * blockSamples);
 }
 
-bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start) const
+bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start, double& rate) const
 {
     const juce::ScopedLock sl (lock);
     const auto last = lastSample.load();
@@ -180,5 +203,6 @@ bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start) const
 
     out = std::move (copy);
     start = first;
+    rate = sampleRate.load();
     return true;
 }

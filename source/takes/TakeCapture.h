@@ -11,7 +11,9 @@
 // Records the dry voice by song position while the host plays and REC is armed.
 // The audio thread is the single producer of the chunk queue; the capture thread
 // drains it every 15 ms into 65,536-sample blocks under the capture lock. At a sample
-// rate the plug-in does not serve it captures nothing.
+// rate the plug-in does not serve it captures nothing. A change of rate starts a new
+// generation: chunks queued before it are dropped, so no audio of the old rate is
+// ever stored as audio of the new one.
 class TakeCapture : public juce::Thread
 {
 public:
@@ -26,6 +28,7 @@ public:
     {
         std::int64_t position = 0;
         std::int32_t count = 0;
+        std::uint32_t generation = 0; // the capture's generation when it was queued
         float samples[chunkSamples] {};
     };
 
@@ -39,13 +42,25 @@ public:
     bool toggleArmed();
 
     // Message thread: empties the store; REC and the sample rate stay as they are.
+    // Chunks still queued are stored afterwards: they start a new span.
     void clear();
 
-    // Message thread: the captured span as one contiguous run, or false when nothing
-    // is captured (the arguments are then untouched). Song positions that were never
-    // written read as 0. The run holds at most the last snapshotLimit() samples of the
-    // span, so a host that jumped hours ahead cannot make it ask for gigabytes.
-    bool snapshot (std::vector<float>& out, std::int64_t& start) const;
+    // Host's thread, while no block runs (prepareToPlay): sets the rate, empties the
+    // store and starts a new generation, all under the capture lock, so that a
+    // snapshot sees either the old rate with the old audio or the new rate with none.
+    // REC stays as it is.
+    void changeRate (double rate);
+
+    // Message thread: the captured span as one contiguous run and the rate it was
+    // captured at, or false when nothing is captured (the arguments are then
+    // untouched). Song positions that were never written read as 0. The run holds at
+    // most the last snapshotLimit() samples of the span, so a host that jumped hours
+    // ahead cannot make it ask for gigabytes.
+    bool snapshot (std::vector<float>& out, std::int64_t& start, double& rate) const;
+
+    // The consumer's turn: stores every queued chunk. The capture thread calls it;
+    // while that thread runs nothing else may (the queue has a single consumer).
+    void drainQueue();
 
     // The longest snapshot: 900 s at the capture's rate, or what the running consumer
     // may store when it started at a higher rate.
@@ -72,14 +87,17 @@ public:
     std::atomic<bool> armed { false };
     std::atomic<bool> full { false };
     std::atomic<std::int32_t> gaps { 0 };
-    // Written by prepareToPlay on the host's thread, read by the consumer, LEARN and
+    // Written through changeRate on the host's thread, read by the consumer, LEARN and
     // the TAKES screen.
     std::atomic<double> sampleRate { 48000.0 };
+    // Counts the rate changes; the audio thread stamps each chunk with it.
+    std::atomic<std::uint32_t> generation { 0 };
 
 private:
-    void store (const Chunk& chunk, std::int64_t limit);
+    void store (const Chunk& chunk);
 
-    // The block limit of the running consumer, fixed when it starts; 0 before.
+    // The block limit of the consumer, fixed by the first rate it stores at that the
+    // capture serves (the rate when the thread starts, if served); 0 before.
     std::atomic<std::int64_t> blockLimit { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeCapture)

@@ -1,5 +1,10 @@
 #include "takes/TakeExporter.h"
 
+#include "engine/SampleRates.h"
+
+#include <algorithm>
+#include <cmath>
+
 TakeExporter::TakeExporter() : juce::Thread ("Virelune export") {}
 
 TakeExporter::~TakeExporter()
@@ -17,6 +22,16 @@ bool TakeExporter::start (Job&& newJob)
 
     // The previous run has finished; its thread may still be on its way out.
     stopThread (stopWaitMs);
+
+    // At a rate the plug-in does not serve the engine would pass the dry voice
+    // through, and the file would carry that rate in its header: nothing is written.
+    if (! virelune::servesSampleRate (newJob.sampleRate))
+    {
+        std::vector<float>().swap (newJob.audio);
+        setStatus (rateRefusal (newJob.sampleRate));
+        return true;
+    }
+
     job = std::move (newJob);
     cancel.store (false);
     running.store (true);
@@ -30,6 +45,14 @@ bool TakeExporter::start (Job&& newJob)
         running.store (false);
     }
     return true;
+}
+
+juce::String TakeExporter::rateRefusal (double sampleRate)
+{
+    if (! std::isfinite (sampleRate))
+        return "NOT EXPORTED: THE CAPTURE HAS NO SAMPLE RATE";
+    const auto hertz = (juce::int64) std::round (std::clamp (sampleRate, -1.0e15, 1.0e15));
+    return "NOT EXPORTED: " + juce::String (hertz) + " HZ IS OUTSIDE 8 TO 768 KHZ";
 }
 
 juce::String TakeExporter::getStatus() const

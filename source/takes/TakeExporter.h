@@ -52,9 +52,13 @@ public:
 
     // Message thread, once the caller has refused while an export runs and has built
     // the job: returns false, changing nothing, when an export is running by now;
-    // otherwise waits for the previous export thread to end, moves the job in, sets
-    // the status to "EXPORT STARTED" and starts the thread.
+    // otherwise waits for the previous export thread to end. A job at a sample rate
+    // the plug-in does not serve then only sets the status to rateRefusal; any other
+    // is moved in, the status set to "EXPORT STARTED" and the thread started.
     bool start (Job&& newJob);
+
+    // The status of a job refused for its sample rate.
+    static juce::String rateRefusal (double sampleRate);
 
     // The status line, copied under its lock.
     juce::String getStatus() const;

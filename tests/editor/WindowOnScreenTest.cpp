@@ -173,15 +173,16 @@ TEST_F (WindowOnScreen, DragOfTheCornerIsRememberedOnceItRests)
 
     testplugin::Mouse mouse { *corner };
     mouse.drag ({ 8.0f, 8.0f }, { 8.0f - 400.0f, 8.0f - 160.0f }, 10); // the width leads, the height follows
-    const auto lastStep = juce::Time::getMillisecondCounter();
     EXPECT_EQ (e.getWidth(), 1440);
     EXPECT_EQ (e.getHeight(), 544);
     EXPECT_FALSE (e.fit);
     EXPECT_EQ (e.sizeBox.getText(), "90%");
+    // Left for the timer, which writes once the window has rested: not written by the drag.
+    EXPECT_TRUE (e.savePending);
     EXPECT_FALSE (rig.preferencesFile().exists());
 
     ASSERT_TRUE (waitFor ([&] { return rig.preferencesFile().exists(); }));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - lastStep, 500u);
+    EXPECT_FALSE (e.savePending);
     const auto stored = testplugin::preferencesIn (rig.preferencesFile());
     EXPECT_EQ (stored.at ("scale").getDoubleValue(), 0.9);
     EXPECT_EQ (stored.at ("fit"), "0");

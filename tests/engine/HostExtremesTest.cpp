@@ -87,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P (
                        [] (int k) { return k < 20 ? largest - 100 : at (1000, k - 20); }, 1000, 1000 + 70 * block },
         PositionCase { "a reset to the largest int64, then no position", largest, [] (int) { return -1LL; }, 0, 90 * block },
         PositionCase { "a reset to about 2^62, then the song from 0", nearTwoTo62, [] (int k) { return at (0, k); }, 0,
-                       90 * block }));
+                       90 * block },
+        // The clock left at the smallest int64: its distance to a song position does
+        // not fit an int64, so the engine must not take it (a saved fuzz input).
+        PositionCase { "a reset to the smallest int64, then the song from 0", smallest,
+                       [] (int k) { return at (0, k); }, 0, 90 * block },
+        PositionCase { "a reset to the smallest int64, then just inside the limit", smallest,
+                       [] (int k) { return at (Doubler::songPositionLimit - 90 * block, k); },
+                       Doubler::songPositionLimit - 90 * block, Doubler::songPositionLimit }));
 
 // ---- sample rates ----
 

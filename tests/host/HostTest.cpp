@@ -2,6 +2,7 @@
 // does, and checks what a host sees: parameters, latency, tail, layouts and audio.
 #include "BareDisplay.h"
 #include "BuiltPlugins.h"
+#include "support/Waiting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -159,8 +160,10 @@ TEST_P (HostedPlugin, ReportsLatencyAndTail)
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 512);
         run (*plugin, std::vector<float> (512, 0.0f), 512); // LV2 reports its latency from a port
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // VST3 reports it asynchronously
-        EXPECT_EQ (plugin->getLatencySamples(), latency) << rate;
+        // VST3 reports it asynchronously, through the message loop.
+        EXPECT_TRUE (testwait::until ("the latency report", [&] { return plugin->getLatencySamples() == latency; },
+                                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }))
+            << rate << " Hz: " << plugin->getLatencySamples();
         if (juce::String (GetParam()) == "VST3")
         {
             EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.14, 1e-9);

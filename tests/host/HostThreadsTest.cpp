@@ -7,6 +7,7 @@
 // rate, which changes its latency. Every block must stay inside the buffers handed over.
 #include "BuiltPlugins.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -115,6 +116,8 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
     // which thread a busy machine happens to run faster.
     constexpr int blocksPerTurn = 90, turnsPerPrepare = 4;
     std::atomic<int> turnAsked { 0 }, turnTaken { 0 };
+    // Raised by the side that gave up waiting for the other: neither waits after that.
+    std::atomic<bool> gaveUp { false };
     EngineTally tally;
 
     std::thread engine ([&]
@@ -128,9 +131,10 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
             if (b > 0 && b % blocksPerTurn == 0)
             {
                 turnAsked.store (b);
-                const auto until = std::chrono::steady_clock::now() + std::chrono::minutes (2);
-                while (turnTaken.load() < b && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for (std::chrono::microseconds (100));
+                if (! gaveUp.load()
+                    && ! testwait::until ("the message thread's turn", [&] { return turnTaken.load() >= b || gaveUp.load(); },
+                                          [] { std::this_thread::sleep_for (std::chrono::microseconds (100)); }))
+                    gaveUp.store (true);
             }
             {
                 const std::lock_guard<std::mutex> lock (processLock);
@@ -177,8 +181,13 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (10);
     int prepares = 0;
     double rate = 48000.0;
-    while (! engineDone.load() && std::chrono::steady_clock::now() < deadline)
+    while (! engineDone.load() && ! gaveUp.load())
     {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            gaveUp.store (true);
+            break;
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         const int asked = turnAsked.load();
         if (asked <= turnTaken.load())
@@ -203,12 +212,15 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         }
         turnTaken.store (asked);
     }
-    const bool finished = engineDone.load();
-    if (! finished)
+    // The engine, which waits no more once either side gave up, plays its last blocks.
+    const bool ended = testwait::until ("the engine's last blocks", [&] { return engineDone.load(); },
+                                        [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (2); });
+    const bool finished = ended && ! gaveUp.load();
+    if (! ended)
         engineDone.store (true); // lets the automation thread end; the engine's own loop is bounded
     engine.join();
     automation.join();
-    ASSERT_TRUE (finished) << "the engine did not finish its blocks within the deadline";
+    ASSERT_TRUE (finished) << "a side gave up waiting for the other";
 
     EXPECT_EQ (tally.blocks.load(), totalBlocks);
     EXPECT_EQ (tally.overruns.load(), 0) << "blocks that wrote past the buffers the host handed over";
@@ -226,8 +238,10 @@ TEST_P (HostThreads, ExportWithFreewheelParameterAndLatencyChanges)
         juce::MidiBuffer midi;
         plugin->processBlock (buffer, midi); // LV2 reports it from a port
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (plugin->getLatencySamples(), rate == 48000.0 ? 7272 : 6681);
+    const int latency = rate == 48000.0 ? 7272 : 6681;
+    EXPECT_TRUE (testwait::until ("the latency report", [&] { return plugin->getLatencySamples() == latency; },
+                                  [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }))
+        << plugin->getLatencySamples();
     plugin->releaseResources();
 }
 

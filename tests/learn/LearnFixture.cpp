@@ -181,29 +181,29 @@ void expectLearnedValues (VireluneProcessor& processor, const GestureLog& log, f
 }
 
 HostAudio::HostAudio (testplugin::ProcessorRig& rigToUse, std::vector<float> voiceToPlay, int block, Observer observe)
-    : rig (rigToUse), voice (std::move (voiceToPlay)), blockSize (block), observer (std::move (observe))
-{
-    thread = std::thread ([this]
-    {
-        std::vector<float> input ((std::size_t) blockSize);
-        std::size_t at = 0;
-        while (! stopping.load())
+    : rig (rigToUse), voice (std::move (voiceToPlay)), blockSize (block), observer (std::move (observe)),
+      worker ([this]
         {
-            for (auto& sample : input)
+            std::vector<float> input ((std::size_t) blockSize);
+            std::size_t at = 0;
+            while (! stopping.load())
             {
-                sample = voice[at];
-                at = (at + 1) % voice.size();
+                for (auto& sample : input)
+                {
+                    sample = voice[at];
+                    at = (at + 1) % voice.size();
+                }
+                const bool positioned = rig.playHead.present && rig.playHead.playing && rig.playHead.hasTime;
+                rig.process (input.data(), blockSize);
+                if (positioned)
+                    playedSamples.fetch_add (blockSize);
+                if (observer)
+                    observer (*rig.processor);
+                if (stateOf (*rig.processor) != LearnState::listening)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
-            const bool positioned = rig.playHead.present && rig.playHead.playing && rig.playHead.hasTime;
-            rig.process (input.data(), blockSize);
-            if (positioned)
-                playedSamples.fetch_add (blockSize);
-            if (observer)
-                observer (*rig.processor);
-            if (stateOf (*rig.processor) != LearnState::listening)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+        })
+{
 }
 
 HostAudio::~HostAudio()
@@ -214,8 +214,7 @@ HostAudio::~HostAudio()
 void HostAudio::stop()
 {
     stopping.store (true);
-    if (thread.joinable())
-        thread.join();
+    (void) worker.join ("the host's audio thread to stop");
 }
 
 } // namespace testlearn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin_support/ProcessorFixture.h"
+#include "support/Waiting.h"
 
 #include <atomic>
 #include <functional>
@@ -101,7 +102,7 @@ private:
     Observer observer;
     std::atomic<bool> stopping { false };
     std::atomic<long long> playedSamples { 0 };
-    std::thread thread;
+    testwait::Worker worker; // last: it runs on the members above
 };
 
 } // namespace testlearn

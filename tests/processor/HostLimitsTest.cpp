@@ -60,7 +60,8 @@ TEST_P (ProcessorRate, ServesOnlyTheRatesHostsUse)
 
     std::vector<float> captured;
     std::int64_t start = -1;
-    EXPECT_EQ (processor.capture.snapshot (captured, start), c.takesVoice);
+    double rate = 0.0;
+    EXPECT_EQ (processor.capture.snapshot (captured, start, rate), c.takesVoice);
     EXPECT_EQ (processor.capture.lastSample.load(), c.takesVoice ? blocks * block - 1 : -1);
 
     EXPECT_TRUE (processor.startOrStopLearn());

@@ -4,13 +4,12 @@
 #include "plugin_support/ProcessorFixture.h"
 #include "processor/ParameterIds.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -42,9 +41,7 @@ TEST (ProcessorThreads, DisplayParametersAndStateWhileProcessing)
 
     testplugin::ProcessorRig rig (48000.0, 256);
     auto& processor = *rig.processor;
-    std::atomic<bool> done { false };
-
-    std::thread audio ([&]
+    testwait::Worker audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -55,13 +52,12 @@ TEST (ProcessorThreads, DisplayParametersAndStateWhileProcessing)
             processor.processBlock (buffer, midi);
             rig.playHead.timeInSamples += 256;
         }
-        done = true;
     });
 
     std::mt19937 random (3);
     double seen = 0.0;
     int rounds = 0;
-    while (! done)
+    const bool played = testwait::until ("the audio thread to play its blocks", [&]
     {
         seen += readDisplay (processor.doubler);
         auto& parameters = processor.getParameters();
@@ -72,8 +68,10 @@ TEST (ProcessorThreads, DisplayParametersAndStateWhileProcessing)
             processor.getStateInformation (state);
             EXPECT_GT (state.getSize(), 8u);
         }
-    }
-    audio.join();
+        return audio.finished();
+    }, [] {});
+    ASSERT_TRUE (played);
+    ASSERT_TRUE (audio.join ("the audio thread to end"));
 
     EXPECT_GT (rounds, 0);
     EXPECT_FALSE (std::isnan (seen));

@@ -9,14 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -462,9 +460,8 @@ TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
     processor.setStateProperty ("gfxTab", 0);
     const auto stored = save (processor);
 
-    std::atomic<bool> done { false };
     int broken = 0;
-    std::thread host ([&]
+    testwait::Worker host ([&]
     {
         for (int i = 0; i < 600; ++i)
         {
@@ -478,20 +475,18 @@ TEST (StateThreads, SaveAndRestoreNeverSeeAHalfEditedTree)
             if (xml == nullptr || learned != 1 || ! xml->hasAttribute ("gfxTab"))
                 ++broken;
         }
-        done = true;
     });
 
     int edits = 0;
-    const bool finished = testwait::until ("the host's saves and restores", [&] { return done.load(); }, [&]
+    const bool saved = testwait::until ("the host to save and restore", [&] { return host.finished(); }, [&]
     {
         processor.storeLearned ((edits & 1) != 0 ? first : second);
         processor.setStateProperty ("gfxTab", edits % 4);
         ++edits;
         testlearn::pumpFor (1);
     });
-    if (! finished)
-        std::abort(); // the host's thread still uses the processor
-    host.join();
+    ASSERT_TRUE (saved);
+    ASSERT_TRUE (host.join ("the host's thread to end"));
 
     EXPECT_EQ (broken, 0);
     EXPECT_GT (edits, 10);

@@ -148,6 +148,24 @@ TEST (TakeViewExport, RefusalsSayWhy)
     EXPECT_EQ (fresh.findChildFiles (juce::File::findFiles, false).size(), 2);
 }
 
+// The exporter gets the rate from the snapshot it gets the audio from. A capture whose
+// rate the plug-in does not serve writes nothing (no dry voice in a file labelled
+// 0 Hz), and the line says why.
+TEST (TakeViewExport, ARateNotServedWritesNothingAndSaysWhy)
+{
+    TakeScreenRig s;
+    ChooserLog chooser (s.view);
+    ASSERT_TRUE (s.capture (0.0, 1.0));
+    s.processor.capture.sampleRate.store (0.0);
+
+    TempFolder temp;
+    TakeView::menuChosen (&s.view, 1);
+    TakeView::folderChosen (&s.view, temp.folder);
+    ASSERT_TRUE (testtakes::awaitExport (s.processor.exporter));
+    EXPECT_EQ (s.view.statusLine().text, "NOT EXPORTED: 0 HZ IS OUTSIDE 8 TO 768 KHZ");
+    EXPECT_TRUE (temp.names().isEmpty()) << temp.names().joinIntoString (" ");
+}
+
 TEST (TakeViewExport, ACaptureLongerThanASnapshotSaysWhatIsExported)
 {
     TakeScreenRig s;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cstdio>
+#include <cstdlib>
 
 namespace testwait
 {
@@ -23,6 +24,41 @@ bool until (const char* what, const std::function<bool()>& done, const std::func
         else
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+    return true;
+}
+
+Worker::Worker (std::function<void()> body)
+    : thread ([this, run = std::move (body)]
+              {
+                  run();
+                  done.store (true);
+              })
+{
+}
+
+Worker::~Worker()
+{
+    if (! thread.joinable())
+        return;
+    if (! gaveUp && join ("a test's thread to finish"))
+        return;
+    std::fflush (stdout);
+    std::fputs ("a test's thread never finished: the run ends here\n", stderr);
+    std::abort();
+}
+
+bool Worker::join (const char* what, std::chrono::milliseconds limit)
+{
+    if (! thread.joinable())
+        return true;
+    if (gaveUp)
+        return false;
+    if (! until (what, [this] { return done.load(); }, {}, limit))
+    {
+        gaveUp = true;
+        return false;
+    }
+    thread.join();
     return true;
 }
 

@@ -19,6 +19,7 @@ TEST (TakeCapture, HoldsTheMonoVoiceFromTheSongPositionItStarted)
     const auto& voice = testtakes::capturedVoice();
 
     EXPECT_EQ (voice.snapshotStart, 96000);
+    EXPECT_EQ (voice.snapshotRate, 48000.0);
     ASSERT_EQ (voice.snapshot.size(), 960000u);
     // Worked out as the audio callback does, with subnormal numbers flushed to zero.
     const juce::ScopedNoDenormals noDenormals;
@@ -38,7 +39,9 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
 
         std::vector<float> out;
         std::int64_t start = -1;
-        ASSERT_TRUE (capture.snapshot (out, start));
+        double rate = 0.0;
+        ASSERT_TRUE (capture.snapshot (out, start, rate));
+        EXPECT_EQ (rate, 48000.0);
         EXPECT_EQ (start, 0);
         ASSERT_EQ ((std::int64_t) out.size(), seconds (62));
         EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 2880000);
@@ -57,7 +60,9 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
 
         std::vector<float> out;
         std::int64_t start = -1;
-        ASSERT_TRUE (capture.snapshot (out, start));
+        double rate = 0.0;
+        ASSERT_TRUE (capture.snapshot (out, start, rate));
+        EXPECT_EQ (rate, 48000.0);
         ASSERT_EQ (out.size(), 100000u);
         for (int i : { 0, 59999, 70000, 99999 })
             EXPECT_EQ (out[(std::size_t) i], 1.0f) << i;
@@ -73,7 +78,9 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
 
         std::vector<float> out;
         std::int64_t start = -1;
-        ASSERT_TRUE (capture.snapshot (out, start));
+        double rate = 0.0;
+        ASSERT_TRUE (capture.snapshot (out, start, rate));
+        EXPECT_EQ (rate, 48000.0);
         EXPECT_EQ (start, 70000);
         EXPECT_EQ (out, std::vector<float> (5000, 0.25f));
         EXPECT_EQ (capture.firstSample.load(), 70000);
@@ -86,9 +93,11 @@ TEST (TakeCapture, SnapshotOfAnEmptyStoreLeavesItsArgumentsAlone)
     TakeCapture capture;
     std::vector<float> out { 1.0f, 2.0f };
     std::int64_t start = 77;
-    EXPECT_FALSE (capture.snapshot (out, start));
+    double rate = 7.0;
+    EXPECT_FALSE (capture.snapshot (out, start, rate));
     EXPECT_EQ (out, (std::vector<float> { 1.0f, 2.0f }));
     EXPECT_EQ (start, 77);
+    EXPECT_EQ (rate, 7.0);
 }
 
 // A host that jumps from the first bars to bar 3000 leaves hours between the first and
@@ -105,7 +114,8 @@ TEST (TakeCapture, SnapshotOfASpanHoursLongIsBounded)
     EXPECT_EQ (capture.snapshotLimit(), seconds (900));
     std::vector<float> out;
     std::int64_t start = -1;
-    ASSERT_TRUE (capture.snapshot (out, start));
+    double rate = 0.0;
+    ASSERT_TRUE (capture.snapshot (out, start, rate));
     EXPECT_EQ ((std::int64_t) out.size(), seconds (900));
     EXPECT_EQ (start, late + seconds (2) - seconds (900));
     EXPECT_EQ (out.back(), 0.25f);
@@ -151,7 +161,8 @@ TEST (TakeCapture, FeedingFasterThanTheConsumerCountsGaps)
 
     std::vector<float> out;
     std::int64_t start = -1;
-    ASSERT_TRUE (capture.snapshot (out, start));
+    double rate = 0.0;
+    ASSERT_TRUE (capture.snapshot (out, start, rate));
     const auto stored = std::count (out.begin(), out.end(), 0.5f) / TakeCapture::chunkSamples;
     EXPECT_GT (capture.gaps.load(), 0);
     EXPECT_EQ (stored + capture.gaps.load(), chunks) << "every chunk is either stored or counted";
@@ -214,3 +225,84 @@ TEST (TakeCapture, ARateChangeOfMoreThanHalfAHertzEmptiesIt)
 }
 
 } // namespace
+
+namespace
+{
+// Queues one empty chunk past push's own checks and waits until the capture thread has
+// taken it: the thread has then fixed its block limit and entered its loop.
+[[nodiscard]] bool awaitConsumerTurn (TakeCapture& capture)
+{
+    {
+        const auto scope = capture.fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 < 1)
+            return false;
+        capture.chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2].count = 0;
+    }
+    return drain (capture);
+}
+} // namespace
+
+// REC first pressed while the host runs at a rate the capture does not serve starts the
+// capture thread there; once the host is back at 48 kHz the voice is captured.
+TEST (TakeCapture, RecFirstArmedAtARateNotServedCapturesOnceTheRateIs)
+{
+    for (const double rate : { 4000.0, 1.0e6, 0.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "armed at " << rate << " Hz");
+        testplugin::ProcessorRig rig (rate, 512);
+        auto& capture = rig.processor->capture;
+        capture.toggleArmed();
+        ASSERT_TRUE (awaitConsumerTurn (capture));
+
+        rig.processor->prepareToPlay (48000.0, 512);
+        rig.playHead.timeInSamples = 0;
+        std::vector<float> input (512, 0.5f);
+        for (int block = 0; block < 8; ++block)
+            rig.process (input.data(), 512);
+        ASSERT_TRUE (drain (capture));
+
+        EXPECT_FALSE (capture.full.load());
+        EXPECT_EQ (capture.firstSample.load(), 0);
+        EXPECT_EQ (capture.lastSample.load(), 8 * 512 - 1);
+        EXPECT_EQ (capture.snapshotLimit(), seconds (900));
+    }
+}
+
+// Chunks the audio thread queued before a rate change are audio of the old rate: the
+// drain after it drops them, even when the rate comes back to what it was. The
+// capture thread never starts here; the test drains the queue itself.
+TEST (TakeCapture, ChunksQueuedBeforeARateChangeAreDropped)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<double> rates; // prepared in turn while the chunks wait
+    } cases[] = {
+        { "to 44.1 kHz", { 44100.0 } },
+        { "to a rate not served and back", { 4000.0, 48000.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testplugin::ProcessorRig rig (48000.0, 512);
+        auto& capture = rig.processor->capture;
+        capture.armed.store (true);
+        const std::vector<float> before (512, 0.5f), after (512, 0.25f);
+        for (int block = 0; block < 4; ++block)
+            rig.process (before.data(), 512);
+
+        for (const auto rate : c.rates)
+            rig.processor->prepareToPlay (rate, 512);
+        for (int block = 0; block < 2; ++block)
+            rig.process (after.data(), 512);
+        capture.drainQueue();
+
+        std::vector<float> out;
+        std::int64_t start = -1;
+        double rate = 0.0;
+        ASSERT_TRUE (capture.snapshot (out, start, rate));
+        EXPECT_EQ (start, 4 * 512);
+        EXPECT_EQ (out, std::vector<float> (2 * 512, 0.25f));
+        EXPECT_EQ (rate, c.rates.back());
+    }
+}

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -404,6 +405,43 @@ TEST (TakeExport, FailuresSayCannotWriteAndLeaveNoFile)
         }
         folder.folder.setReadOnly (false);
         EXPECT_EQ (folder.names().joinIntoString (" "), c.left.joinIntoString (" "));
+    }
+}
+
+// A job at a rate the plug-in does not serve would be the dry voice passed through the
+// engine, in a file whose header names that rate: nothing is written, and the status
+// says why. The rates just inside the range still export.
+TEST (TakeExport, ARateThePlugInDoesNotServeIsRefused)
+{
+    const auto audio = testsignals::sine (220.0, 48000.0, 4800, 0.3f);
+    const struct
+    {
+        double rate;
+        const char* status;
+    } cases[] = {
+        { 0.0, "NOT EXPORTED: 0 HZ IS OUTSIDE 8 TO 768 KHZ" },
+        { 7999.0, "NOT EXPORTED: 7999 HZ IS OUTSIDE 8 TO 768 KHZ" },
+        { 768001.0, "NOT EXPORTED: 768001 HZ IS OUTSIDE 8 TO 768 KHZ" },
+        { -48000.0, "NOT EXPORTED: -48000 HZ IS OUTSIDE 8 TO 768 KHZ" },
+        { std::numeric_limits<double>::quiet_NaN(), "NOT EXPORTED: THE CAPTURE HAS NO SAMPLE RATE" },
+        { std::numeric_limits<double>::infinity(), "NOT EXPORTED: THE CAPTURE HAS NO SAMPLE RATE" },
+        { 8000.0, "EXPORTED 1 FILE TO VOCAL DOUBLES" },
+        { 768000.0, "EXPORTED 1 FILE TO VOCAL DOUBLES" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz");
+        TempFolder folder;
+        TakeExporter exporter;
+        auto job = testtakes::jobFor (audio, 0, { 1 }, Mode::mix, folder.folder);
+        job.sampleRate = c.rate;
+        EXPECT_EQ (testtakes::exportAndWait (exporter, std::move (job)), c.status);
+        const bool written = juce::String (c.status).startsWith ("EXPORTED");
+        EXPECT_EQ (folder.names().size(), written ? 1 : 0) << folder.names().joinIntoString (" ");
+        if (written)
+        {
+            EXPECT_EQ (testtakes::readWav (folder.folder.getChildFile ("Virelune_take01_mix.wav")).sampleRate, c.rate);
+        }
     }
 }
 

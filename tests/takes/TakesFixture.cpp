@@ -53,7 +53,7 @@ CapturedVoice makeCapturedVoice()
     testplugin::ProcessorRig rig (48000.0, 512, 2, 2);
     rig.playHead.timeInSamples = CapturedVoice::start;
     if (testplugin::captureVoice (rig, { result.left, result.right }, CapturedVoice::length))
-        rig.processor->capture.snapshot (result.snapshot, result.snapshotStart);
+        rig.processor->capture.snapshot (result.snapshot, result.snapshotStart, result.snapshotRate);
     return result;
 }
 } // namespace

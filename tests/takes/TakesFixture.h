@@ -36,6 +36,7 @@ struct CapturedVoice
     std::vector<float> left, right;
     std::vector<float> snapshot;
     std::int64_t snapshotStart = -1;
+    double snapshotRate = 0.0;
 };
 const CapturedVoice& capturedVoice();
 

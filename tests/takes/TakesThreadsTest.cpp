@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace
@@ -21,9 +20,7 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
     auto& capture = rig.processor->capture;
     capture.toggleArmed();
     const auto voice = testsignals::sine (180.0, 48000.0, 48000, 0.4f);
-    std::atomic<bool> done { false };
-
-    std::thread audio ([&]
+    testwait::Worker audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -37,12 +34,11 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
             rig.playHead.timeInSamples += 256;
             std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
-        done = true;
     });
 
     int rounds = 0;
     std::int64_t longest = 0;
-    while (! done)
+    const bool played = testwait::until ("the audio thread to play its blocks", [&]
     {
         // What the screen's status line reads, without the lock.
         const auto last = capture.lastSample.load();
@@ -51,8 +47,10 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
 
         std::vector<float> out;
         std::int64_t start = 0;
-        if (capture.snapshot (out, start))
+        double rate = 0.0;
+        if (capture.snapshot (out, start, rate))
         {
+            EXPECT_EQ (rate, 48000.0);
             EXPECT_GE (start, 0);
             EXPECT_FALSE (out.empty());
             longest = std::max (longest, (std::int64_t) out.size());
@@ -69,14 +67,74 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
             capture.toggleArmed();
             capture.toggleArmed();
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    audio.join();
+        return audio.finished();
+    }, [] { std::this_thread::sleep_for (std::chrono::milliseconds (2)); });
+    ASSERT_TRUE (played);
+    ASSERT_TRUE (audio.join ("the audio thread to end"));
     ASSERT_TRUE (testtakes::drain (capture));
 
     EXPECT_GT (rounds, 10);
     EXPECT_GT (longest, 0);
     EXPECT_TRUE (capture.armed.load());
+}
+
+// The host prepares again and again, switching between 44.1 and 48 kHz, and plays a
+// level of its own at each rate while the message thread snapshots: a snapshot's audio
+// is always of the rate it hands back, never chunks queued at the other one.
+TEST (TakesThreads, ASnapshotIsOfTheRateItHandsBack)
+{
+    testplugin::ProcessorRig rig (48000.0, 256);
+    auto& capture = rig.processor->capture;
+    capture.toggleArmed();
+    const auto levelAt = [] (double rate) { return rate == 48000.0 ? 0.5f : 0.25f; };
+    constexpr int rounds = 30;
+
+    testwait::Worker host ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const double rate = round % 2 == 0 ? 44100.0 : 48000.0;
+            rig.processor->prepareToPlay (rate, 256);
+            rig.playHead.timeInSamples = 0;
+            const std::vector<float> input (256, levelAt (rate));
+            for (int block = 0; block < 60; ++block)
+            {
+                rig.process (input.data(), 256);
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        }
+    });
+
+    // Counts the samples that are neither silence nor the level of the rate handed back.
+    const auto foreignSamples = [&] (const std::vector<float>& out, double rate)
+    { return std::count_if (out.begin(), out.end(), [&] (float x) { return x != 0.0f && x != levelAt (rate); }); };
+
+    std::int64_t foreign = 0;
+    const bool played = testwait::until ("the host to finish playing", [&]
+    {
+        std::vector<float> out;
+        std::int64_t start = 0;
+        double rate = 0.0;
+        if (capture.snapshot (out, start, rate))
+            foreign += foreignSamples (out, rate);
+        return host.finished();
+    });
+    ASSERT_TRUE (played);
+    ASSERT_TRUE (host.join ("the host's thread to end"));
+    EXPECT_EQ (foreign, 0);
+
+    // The last round's voice is stored, at the last rate, unless a starved consumer let
+    // the queue overflow (the gaps it then counts since the last rate change).
+    ASSERT_TRUE (testtakes::drain (capture));
+    if (capture.gaps.load() == 0)
+    {
+        std::vector<float> out;
+        std::int64_t start = -1;
+        double rate = 0.0;
+        ASSERT_TRUE (capture.snapshot (out, start, rate));
+        EXPECT_EQ (rate, 48000.0);
+        EXPECT_EQ (out, std::vector<float> (60 * 256, 0.5f));
+    }
 }
 
 TEST (TakesThreads, TheScreenReadsTheStatusWhileAnExportRuns)
