@@ -1,6 +1,7 @@
 #include "learn/LearnThread.h"
 #include "learn/analysis/Analysis.h"
 #include "processor/ParameterIds.h"
+#include "processor/WorkerStop.h"
 
 #include "engine/SampleRates.h"
 
@@ -116,12 +117,18 @@ void VireluneProcessor::stopLearn()
     learnProgress.store (0.0f);
     learnWatch.stopTimer();
 
-    if (learnThread != nullptr)
-    {
-        learnThread->cancel.store (true);
-        learnThread.reset(); // waits for the worker, which answers its flag within a render block
-    }
+    endLearnWorker(); // the worker answers its flag within a render block
     learnProgress.store (0.0f); // the worker may have stored a stage before it saw the flag
+}
+
+void VireluneProcessor::endLearnWorker()
+{
+    if (learnThread == nullptr)
+        return;
+    learnThread->cancel.store (true);
+    if (! workers::askToEndAndWait (*learnThread, learnShared->stopWaitMs))
+        workers::letGo (learnThread); // it owns its recording and shares learnShared
+    learnThread.reset();
 }
 
 // The audio thread raises learnRecording only for the few microseconds it copies one

@@ -59,8 +59,8 @@ void VireluneProcessor::handleAsyncUpdate()
 
 void VireluneProcessor::startLearnWorker (std::vector<float> audio, double sampleRate)
 {
-    learnThread.reset();
-    learnThread = std::make_unique<LearnThread> (*this, std::move (audio), sampleRate, readParameters (false),
+    endLearnWorker();
+    learnThread = std::make_unique<LearnThread> (learnShared, std::move (audio), sampleRate, readParameters (false),
                                                  learnGenerationStarted);
     if (! learnThread->startThread (juce::Thread::Priority::normal))
     {
@@ -85,8 +85,7 @@ void VireluneProcessor::takeLearnResult()
     // Only the worker that delivered ends its LEARN; a newer LEARN keeps running.
     if (learnThread != nullptr && learnThread->generation == generation)
     {
-        learnThread->signalThreadShouldExit();
-        learnThread.reset();
+        endLearnWorker(); // it has handed its result over and is on its way out
         learnState.store ((int) LearnState::idle);
     }
 

@@ -55,9 +55,14 @@
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
-//   progress value, which it exchanges: both atomics. Made, cancelled and deleted only
-//   on the message thread, or with it held (destruction); deleting it raises its flag
-//   and waits.
+//   progress value, which it exchanges: both atomics. It reaches the processor only
+//   through LearnShared, which it shares: the progress, and the hand-over, made under
+//   LearnShared's own lock and only while the processor has not forgotten it. Made,
+//   cancelled and ended only on the message thread, or with it held (destruction).
+//
+// Stopping a worker (WorkerStop.h): its cancel flag is raised and it is waited for,
+//   never killed. One that outlasts its wait (LEARN 20 s, export 5 s, capture 2 s) is
+//   let go: its object is left to finish on its own and owns or shares all it touches.
 //
 // What crosses, and how:
 //   parameters           atomic raw values of the parameter state
@@ -118,11 +123,14 @@
 //   1. hostCallLock            (setCurrentProgram, setStateInformation)
 //   2. the message-thread hold (those two, construction, destruction)
 //   3. stateLock               (state calls, the LEARN hand-over's store)
-//   4. the parameter state's own lock, resultLock (never one inside the other)
+//   4. LearnShared's lock      (the worker's hand-over, the processor forgetting it)
+//   5. the parameter state's own lock, resultLock (never one inside the other)
 // A thread that waits for the hold holds at most hostCallLock, which the message
 // thread never takes, so the wait cannot close a circle inside the plug-in.
 // resultLock is innermost: while it is held nothing else is locked, no message is
 // posted and no parameter is set (the hand-over sets parameters, which notify the host,
 // with no lock held). The capture lock, the exporter's status lock and the microphone
 // cache's lock stand alone: never held with any other. The LEARN worker takes resultLock
-// only to hand its result over, and posts its update after releasing it.
+// only to hand its result over (inside LearnShared's lock), and posts its update
+// after releasing it; the processor forgets it, under the same lock, only from its
+// destructor, which waits for a hand-over in flight but for nothing else of the worker.

@@ -21,7 +21,9 @@ VireluneProcessor::VireluneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (holdingFirst (lifetimeHold, *this), nullptr, "VIRELUNE", createLayout())
+      apvts (holdingFirst (lifetimeHold, *this), nullptr, "VIRELUNE", createLayout()),
+      learnShared (std::make_shared<LearnShared> (*this)),
+      learnProgress (learnShared->progress)
 {
     bindParameterHandles();
     lifetimeHold.release();
@@ -36,7 +38,8 @@ VireluneProcessor::~VireluneProcessor()
     lifetimeHold.acquire();
     learnWatch.stopTimer();
     cancelPendingUpdate();
-    stopLearn(); // idle, progress 0, the worker cancelled and waited for
+    stopLearn(); // idle, progress 0, the worker cancelled and waited for, or let go
+    learnShared->forgetOwner(); // a worker let go of never reaches this processor again
     cancelPendingUpdate(); // one the worker may have posted before it saw its flag
 
     // The members end the rest in reverse order of declaration: the engine, then the

@@ -36,6 +36,7 @@ class VireluneProcessor : public juce::AudioProcessor,
 
 public:
     class LearnThread;
+    struct LearnShared;
 
     VireluneProcessor();
     ~VireluneProcessor() override;
@@ -106,7 +107,10 @@ public:
     std::atomic<std::int32_t> markedTakes { 0 };
     std::unique_ptr<LearnThread> learnThread;
     std::atomic<int> learnState { (int) LearnState::idle };
-    std::atomic<float> learnProgress { 0.0f };
+    // What LEARN's worker touches of the processor lives here, shared with the worker,
+    // which may have to be left to finish after the processor is gone (LearnThread.h).
+    const std::shared_ptr<LearnShared> learnShared;
+    std::atomic<float>& learnProgress; // the recording's, then the analysis's progress
     std::vector<float> learnBuffer;
     std::atomic<std::uint64_t> learnWritePos { 0 };
     std::uint64_t learnTarget = 0;
@@ -160,6 +164,7 @@ private:
     void failLearnStart (const char* message); // a start that failed: the message is what LEARN shows
     void stopLearn();
     void startLearnWorker (std::vector<float> audio, double sampleRate);
+    void endLearnWorker(); // asks the worker to end and waits for it, or lets it go
     void takeLearnResult();
     void keepLearnResult (const std::shared_ptr<const virelune::learn::Result>& result, std::uint64_t generation);
     void setLearnedValues (float harmonics, float sib, float dynamics, float breath);

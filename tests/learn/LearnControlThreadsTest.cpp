@@ -449,3 +449,46 @@ TEST (LearnControlThreads, ResultOfAStoppedLearnNeverReachesANewerOne)
     }
 }
 } // namespace
+
+// A worker that outlasts its wait is let go, not killed: here it is held at its
+// hand-over by a thread that takes resultLock while the analysis runs and keeps it for
+// a second, far past the wait the test gives it, while the host's thread deletes the
+// processor. The deletion waits only for
+// the hand-over in flight; the worker then finishes on its own, reaching nothing of the
+// processor (the sanitizer builds watch for that).
+TEST (LearnControlThreads, AWorkerThatOutlastsItsWaitIsLetGoNotKilled)
+{
+    auto rig = std::make_unique<testplugin::ProcessorRig> (lowRate, lowBlock);
+    auto& processor = *rig->processor;
+    const auto voice = testlearn::steadyVoice (5.0, lowRate);
+    ASSERT_TRUE (testplugin::captureVoice (*rig, { voice }, (std::int64_t) voice.size(),
+                                           testplugin::AfterCapture::disarmed));
+    processor.learnShared->stopWaitMs = 50;
+    const std::weak_ptr<VireluneProcessor::LearnShared> shared = processor.learnShared;
+
+    ASSERT_TRUE (processor.startOrStopLearn());
+    std::atomic<bool> holding { false }, deleting { false };
+    testwait::Worker blocker ([&]
+    {
+        const juce::ScopedLock held (processor.resultLock);
+        holding.store (true);
+        if (testwait::until ("the deletion to begin", [&] { return deleting.load(); }))
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+    });
+    ASSERT_TRUE (testwait::until ("the lock to be held", [&] { return holding.load(); }));
+    ASSERT_TRUE (testwait::until ("the analysis to end", [&] { return processor.learnProgress.load() >= 1.0f; }));
+
+    testplugin::ForcedStopWatch forcedStops;
+    testwait::Worker host ([&]
+    {
+        deleting.store (true);
+        rig.reset();
+    });
+    ASSERT_TRUE (testlearn::pumpUntil ("the deletion to end", [&] { return host.finished(); }));
+    ASSERT_TRUE (host.join ("the host's thread to end"));
+    ASSERT_TRUE (blocker.join ("the lock to be let go"));
+    EXPECT_TRUE (testwait::until ("the worker to finish and let go of what it shares",
+                                  [&] { return shared.expired(); }));
+    EXPECT_EQ (forcedStops.killed(), 0);
+    testlearn::pumpFor (50); // the update it posted before the processor went reaches nothing
+}
