@@ -1,10 +1,43 @@
 #include "processor/MessageThreadHold.h"
 
+#include <juce_events/juce_events.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
+
+struct MessageThreadHold::Parking
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool parked = false;    // the message thread waits in the parking message
+    bool released = false;  // the hold let go: the message thread may go on
+    bool abandoned = false; // the hold stopped waiting before the message came
+};
+
+namespace
+{
+// Runs on the message thread: waits there, between two messages, until the hold lets
+// go, unless the hold had stopped waiting for it by then.
+class ParkingMessage final : public juce::MessageManager::MessageBase
+{
+public:
+    explicit ParkingMessage (std::shared_ptr<MessageThreadHold::Parking> toShare) : parking (std::move (toShare)) {}
+
+    void messageCallback() override
+    {
+        std::unique_lock<std::mutex> guard (parking->mutex);
+        if (parking->abandoned)
+            return;
+        parking->parked = true;
+        parking->changed.notify_all();
+        parking->changed.wait (guard, [this] { return parking->released; });
+    }
+
+private:
+    const std::shared_ptr<MessageThreadHold::Parking> parking;
+};
+} // namespace
 
 MessageThreadHold::~MessageThreadHold()
 {
@@ -13,48 +46,35 @@ MessageThreadHold::~MessageThreadHold()
 
 bool MessageThreadHold::acquire (int waitMs)
 {
-    if (entered)
+    if (parking != nullptr)
         return true;
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
         return true; // no message thread, or this thread is it (or holds it already)
 
-    // The framework's lock waits until it is aborted; a small watchdog aborts it when
-    // the time is up, so no host call can hang on a message thread that never comes.
-    lock.emplace();
-    auto& parked = *lock;
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread watchdog;
-    try
-    {
-        watchdog = std::thread ([&]
-        {
-            std::unique_lock<std::mutex> guard (mutex);
-            if (! done.wait_for (guard, std::chrono::milliseconds (waitMs), [&] { return finished; }))
-                parked.abort();
-        });
-    }
-    catch (const std::system_error&)
-    {
-        return false; // without a watchdog the wait could be endless: go on without the hold
-    }
+    auto shared = std::make_shared<Parking>();
+    if (! (new ParkingMessage (shared))->post())
+        return false; // the message loop is shutting down (the message deleted itself)
 
-    entered = parked.tryEnter();
+    std::unique_lock<std::mutex> guard (shared->mutex);
+    if (! shared->changed.wait_for (guard, std::chrono::milliseconds (waitMs), [&] { return shared->parked; }))
     {
-        const std::lock_guard<std::mutex> guard (mutex);
-        finished = true;
+        shared->abandoned = true;
+        return false;
     }
-    done.notify_one();
-    watchdog.join();
-    return entered;
+    parking = std::move (shared);
+    return true;
 }
 
 void MessageThreadHold::release()
 {
-    if (entered)
-        lock->exit();
-    entered = false;
+    if (parking == nullptr)
+        return;
+    {
+        const std::lock_guard<std::mutex> guard (parking->mutex);
+        parking->released = true;
+    }
+    parking->changed.notify_all();
+    parking = nullptr;
 }

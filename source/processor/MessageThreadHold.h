@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-
-#include <optional>
+#include <memory>
 
 // Keeps the framework's message thread parked between two of its messages while a
 // host's own thread changes what that thread also touches: the parameter tree (its
@@ -10,10 +8,13 @@
 // members when it is deleted. While it is held nothing of the processor runs on the
 // message thread, so the holder's changes are whole when that thread next looks.
 //
-// The wait is bounded. A message thread that is blocked (for instance inside a call
-// into a host that is itself waiting for the thread that asks) or no longer
-// dispatching is not waited for past `waitMs`: the holder then goes on without it
-// rather than hang the host. See ThreadContract.h for who takes it, and the order.
+// The message thread is parked by a message of the hold's own, which waits there until
+// the hold lets go. (The framework's message-manager lock does the same, but in this
+// version its waiting object can be destroyed while the message thread still signals
+// it.) The wait for the message thread is bounded: one that is blocked (for instance
+// inside a call into a host that is itself waiting for the thread that asks) or no
+// longer dispatching is not waited for past `waitMs`, and the holder goes on without
+// it rather than hang the host. See ThreadContract.h for who takes it, and the order.
 class MessageThreadHold
 {
 public:
@@ -24,18 +25,18 @@ public:
     ~MessageThreadHold();
 
     // True when, from now until release(), no message runs on the message thread
-    // except on this one: this is the message thread, or none exists, or it was
-    // parked within waitMs. False when the wait ran out.
+    // except on this one: this is the message thread (or holds the framework's lock),
+    // or none exists, or it was parked within waitMs. False when the wait ran out.
     bool acquire (int waitMs = defaultWaitMs);
     void release();
 
-private:
-    // A new lock for every hold: the framework's keeps an abort that came after it was
-    // entered, which would fail the next wait at once.
-    std::optional<juce::MessageManager::Lock> lock;
-    bool entered = false;
+    struct Parking;
 
-    JUCE_DECLARE_NON_COPYABLE (MessageThreadHold)
+private:
+    std::shared_ptr<Parking> parking; // shared with the message that parks the thread
+
+    MessageThreadHold (const MessageThreadHold&) = delete;
+    MessageThreadHold& operator= (const MessageThreadHold&) = delete;
 };
 
 // Holds the message thread for the scope of a host's call.
@@ -46,6 +47,4 @@ public:
 
 private:
     MessageThreadHold hold;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedMessageThreadHold)
 };
