@@ -162,3 +162,68 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostLifetimeThreads, ::testing::Values ("VST3", "LV2"));
 } // namespace
+
+// With its window open, a VST3's messages run on the host's own thread (the wrapper
+// hands its message loop to the host's run loop): the host's program changes and
+// restores then come from the message thread itself, while audio runs on another.
+TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
+{
+    juce::String error;
+    auto plugin = testhost::loadBuilt ("VST3", rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->prepareToPlay (rate, blockSize);
+
+    const auto voice = testsignals::sungLine (rate, 2.0);
+    std::mutex processLock;
+    std::size_t at = 0;
+    std::atomic<int> nonFinite { 0 };
+    Loop audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
+        buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
+        juce::MidiBuffer midi;
+        {
+            const std::lock_guard<std::mutex> lock (processLock);
+            plugin->processBlock (buffer, midi);
+        }
+        for (int i = 0; i < blockSize; ++i)
+            if (! std::isfinite (buffer.getSample (0, i)))
+                ++nonFinite;
+        at += (std::size_t) blockSize;
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    });
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    int wrongPrograms = 0;
+    for (int turn = 0; turn < 12; ++turn)
+    {
+        const int program = turn % std::max (1, plugin->getNumPrograms());
+        plugin->setCurrentProgram (program);
+        if (plugin->getCurrentProgram() != program)
+            ++wrongPrograms;
+        if (turn % 4 == 3)
+        {
+            const std::lock_guard<std::mutex> lock (processLock);
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    audio.stop();
+    plugin->releaseResources();
+    plugin.reset();
+
+    EXPECT_EQ (wrongPrograms, 0);
+    EXPECT_EQ (nonFinite.load(), 0);
+}
