@@ -59,6 +59,31 @@ private:
     std::thread thread;
 };
 
+// One block of the voice from `at` through the plug-in, as a host's audio thread plays
+// it (under `processLock`, which the host's own calls may take between blocks). Counts
+// the samples that came out non-finite.
+int playBlock (juce::AudioPluginInstance& plugin, const std::vector<float>& voice, std::size_t& at,
+               std::mutex& processLock)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
+    buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
+    juce::MidiBuffer midi;
+    {
+        const std::lock_guard<std::mutex> lock (processLock);
+        plugin.processBlock (buffer, midi);
+    }
+    int nonFinite = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                ++nonFinite;
+    at += (std::size_t) blockSize;
+    std::this_thread::sleep_for (std::chrono::microseconds (500));
+    return nonFinite;
+}
+
 struct LifetimeTally
 {
     int made = 0;
@@ -97,22 +122,8 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
         std::size_t at = (std::size_t) life * 977;
         Loop audio ([&]
         {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
-            buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
-            juce::MidiBuffer midi;
-            {
-                const std::lock_guard<std::mutex> lock (processLock);
-                plugin->processBlock (buffer, midi);
-            }
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
-                        ++tally.nonFinite;
-            at += (std::size_t) blockSize;
+            tally.nonFinite += playBlock (*plugin, voice, at, processLock);
             ++tally.blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
         });
 
         std::mt19937 random ((unsigned) life);
@@ -177,23 +188,7 @@ TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
     std::mutex processLock;
     std::size_t at = 0;
     std::atomic<int> nonFinite { 0 };
-    Loop audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (0, i, voice[(at + (std::size_t) i) % voice.size()]);
-        buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
-        juce::MidiBuffer midi;
-        {
-            const std::lock_guard<std::mutex> lock (processLock);
-            plugin->processBlock (buffer, midi);
-        }
-        for (int i = 0; i < blockSize; ++i)
-            if (! std::isfinite (buffer.getSample (0, i)))
-                ++nonFinite;
-        at += (std::size_t) blockSize;
-        std::this_thread::sleep_for (std::chrono::microseconds (500));
-    });
+    Loop audio ([&] { nonFinite += playBlock (*plugin, voice, at, processLock); });
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
