@@ -47,11 +47,20 @@
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one
 //   chunk per hold. clear and snapshot take the same lock on the message thread, and
-//   prepareToPlay clears through it.
+//   prepareToPlay clears through it. The queue, the store, the lock and the counters
+//   live in one object that the thread shares with TakeCapture; the destructor asks
+//   the thread to end and waits 2 s, and a thread still busy then (held up storing) is
+//   let go, never killed: it finishes its chunk with the shared store still there.
 // "Virelune export": started by TakeExporter::start on the message thread, which first
 //   waits for the previous run's thread, so the job it moves in is never shared. Renders
 //   with a private engine per file, polls its cancel flag before every block it renders
 //   or writes, sets the status text under its status lock and clears `running` last.
+//   The job, the flags, the status text and its lock live in one object that the thread
+//   shares with TakeExporter. The destructor raises cancel and waits 5 s, as start
+//   does for the previous run; a thread still busy then (a stalled disk) is let go,
+//   never killed, and finishes or removes its file on its own. Neither thread is
+//   stopped with the framework's stopThread and a time-out, which kills a thread that
+//   outlasts it (see WorkerStop.h).
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
@@ -81,7 +90,9 @@
 //                         capture seen half-way reads as nothing captured
 //   export                the job belongs to the export thread from start to the end
 //                         of the run; `running` and `cancel` are atomics; the status
-//                         text only under the status lock, never held with another
+//                         text only under the status lock, never held with another.
+//                         All of it is shared with the thread and outlives the
+//                         exporter while a thread that was let go still runs
 //   LEARN recording       the buffer belongs to the audio thread while learnState is
 //                         listening; the audio thread moves listening -> analysing
 //                         with a compare-exchange (no lock, no message: the watch

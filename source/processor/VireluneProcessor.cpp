@@ -44,7 +44,8 @@ VireluneProcessor::~VireluneProcessor()
 
     // The members end the rest in reverse order of declaration: the engine, then the
     // exporter (cancelled, its thread waited for), then the capture thread, then the
-    // parameter state. Neither thread touches the processor.
+    // parameter state. Neither thread touches the processor, and one that outlasts its
+    // wait is let go with the state it shares, never killed.
 }
 
 juce::AudioProcessorParameter* VireluneProcessor::getBypassParameter() const

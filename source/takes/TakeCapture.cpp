@@ -1,6 +1,7 @@
 #include "takes/TakeCapture.h"
 
 #include "engine/SampleRates.h"
+#include "processor/WorkerStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +24,52 @@ std::int64_t samplesIn (double seconds, double rate) noexcept
 }
 } // namespace
 
-TakeCapture::TakeCapture() : juce::Thread ("Virelune capture") {}
+// The capture thread. It holds the store through its own pointer, so that, let go
+// by a destructor whose wait ran out, it finishes with the store still there.
+class TakeCapture::Consumer final : public juce::Thread
+{
+public:
+    explicit Consumer (std::shared_ptr<Store> storeToDrain)
+        : juce::Thread ("Virelune capture"), store (std::move (storeToDrain))
+    {
+    }
+
+    void run() override
+    {
+        // Fixed from the rate the thread starts at; switching rates afterwards leaves
+        // it as it is. A rate the capture does not serve leaves it open for the first
+        // served one that store meets.
+        store->blockLimit.store (blockLimitFor (store->sampleRate.load()));
+
+        while (! threadShouldExit())
+        {
+            store->drainQueue();
+            wait (periodMs);
+        }
+    }
+
+private:
+    const std::shared_ptr<Store> store;
+};
+
+TakeCapture::TakeCapture (int waitLimitMs)
+    : shared (std::make_shared<Store>()), consumer (std::make_unique<Consumer> (shared)), waitMs (waitLimitMs)
+{
+}
 
 TakeCapture::~TakeCapture()
 {
     armed.store (false);
-    stopThread (stopWaitMs);
+    if (! workers::askToEndAndWait (*consumer, waitMs))
+        workers::letGo (consumer);
 }
 
 bool TakeCapture::servesRate() const noexcept
+{
+    return shared->servesRate();
+}
+
+bool TakeCapture::Store::servesRate() const noexcept
 {
     return virelune::servesSampleRate (sampleRate.load());
 }
@@ -45,9 +83,19 @@ bool TakeCapture::toggleArmed()
 {
     const bool was = armed.load();
     armed.exchange (! was);
-    if (! was && ! isThreadRunning())
-        startThread (juce::Thread::Priority::low);
+    if (! was && ! consumer->isThreadRunning())
+        consumer->startThread (juce::Thread::Priority::low);
     return ! was;
+}
+
+bool TakeCapture::isThreadRunning() const
+{
+    return consumer->isThreadRunning();
+}
+
+juce::Thread::ThreadID TakeCapture::getThreadId() const noexcept
+{
+    return consumer->getThreadId();
 }
 
 void TakeCapture::push (std::int64_t position, const float* mono, int count) noexcept
@@ -70,21 +118,12 @@ void TakeCapture::push (std::int64_t position, const float* mono, int count) noe
     std::copy (mono, mono + count, chunk.samples);
 } // the scope publishes the slot here, after it is filled
 
-void TakeCapture::run()
+void TakeCapture::drainQueue()
 {
-    // Fixed from the rate the thread starts at; switching rates afterwards leaves it
-    // as it is. A rate the capture does not serve leaves it open for the first served
-    // one that store meets.
-    blockLimit.store (blockLimitFor (sampleRate.load()));
-
-    while (! threadShouldExit())
-    {
-        drainQueue();
-        wait (periodMs);
-    }
+    shared->drainQueue();
 }
 
-void TakeCapture::drainQueue()
+void TakeCapture::Store::drainQueue()
 {
     const auto ready = fifo.getNumReady();
     if (ready <= 0)
@@ -97,7 +136,7 @@ void TakeCapture::drainQueue()
         store (chunks[scope.startIndex2 + i]);
 } // the slots go back to the producer here
 
-void TakeCapture::store (const Chunk& chunk)
+void TakeCapture::Store::store (const Chunk& chunk)
 {
     const juce::ScopedLock sl (lock);
 
@@ -169,7 +208,7 @@ void TakeCapture::clear()
 
 std::int64_t TakeCapture::snapshotLimit() const noexcept
 {
-    return std::max (samplesIn (maxSeconds, sampleRate.load()), blockLimit.load() * blockSamples);
+    return std::max (samplesIn (maxSeconds, sampleRate.load()), shared->blockLimit.load() * blockSamples);
 }
 
 bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start, double& rate) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 // Records the dry voice by song position while the host plays and REC is armed.
@@ -14,7 +15,7 @@
 // rate the plug-in does not serve it captures nothing. A change of rate starts a new
 // generation: chunks queued before it are dropped, so no audio of the old rate is
 // ever stored as audio of the new one.
-class TakeCapture : public juce::Thread
+class TakeCapture
 {
 public:
     static constexpr int chunkSamples = 2048;
@@ -32,14 +33,18 @@ public:
         float samples[chunkSamples] {};
     };
 
-    TakeCapture();
-    ~TakeCapture() override;
-
-    void run() override;
+    // waitMs: how long the destructor waits for the capture thread before it lets the
+    // thread finish on its own (tests shorten it).
+    explicit TakeCapture (int waitMs = stopWaitMs);
+    ~TakeCapture();
 
     // Message thread (REC): inverts the arming; the first arming starts the capture
     // thread, which then runs until the capture is destroyed. Returns the new state.
     bool toggleArmed();
+
+    // Whether the capture thread runs, and which thread it is.
+    bool isThreadRunning() const;
+    juce::Thread::ThreadID getThreadId() const noexcept;
 
     // Message thread: empties the store; REC and the sample rate stay as they are.
     // Chunks still queued are stored afterwards: they start a new span.
@@ -58,8 +63,8 @@ public:
     // ahead cannot make it ask for gigabytes.
     bool snapshot (std::vector<float>& out, std::int64_t& start, double& rate) const;
 
-    // The consumer's turn: stores every queued chunk. The capture thread calls it;
-    // while that thread runs nothing else may (the queue has a single consumer).
+    // The consumer's turn: stores every queued chunk, as the capture thread does each
+    // period. While that thread runs nothing else may (the queue has one consumer).
     void drainQueue();
 
     // The longest snapshot: 900 s at the capture's rate, or what the running consumer
@@ -77,28 +82,60 @@ public:
     // Whether sampleRate is one the plug-in serves, so that the capture takes samples.
     bool servesRate() const noexcept;
 
-    Chunk chunks[queueSlots];
-    juce::AbstractFifo fifo { queueSlots };
-    juce::CriticalSection lock;
-    std::map<std::int64_t, std::vector<float>> blocks;
-    std::atomic<std::int64_t> firstSample { std::numeric_limits<std::int64_t>::max() };
-    std::atomic<std::int64_t> lastSample { -1 };
-    std::atomic<std::int64_t> blockCount { 0 };
-    std::atomic<bool> armed { false };
-    std::atomic<bool> full { false };
-    std::atomic<std::int32_t> gaps { 0 };
+private:
+    // Everything the capture thread touches. The thread shares it, so that a thread
+    // that outlasted the destructor's wait and was let go never meets freed memory.
+    struct Store
+    {
+        Chunk chunks[queueSlots];
+        juce::AbstractFifo fifo { queueSlots };
+        juce::CriticalSection lock;
+        std::map<std::int64_t, std::vector<float>> blocks;
+        std::atomic<std::int64_t> firstSample { std::numeric_limits<std::int64_t>::max() };
+        std::atomic<std::int64_t> lastSample { -1 };
+        std::atomic<std::int64_t> blockCount { 0 };
+        std::atomic<bool> full { false };
+        std::atomic<std::int32_t> gaps { 0 };
+        std::atomic<double> sampleRate { 48000.0 };
+        std::atomic<std::uint32_t> generation { 0 };
+
+        // The block limit of the consumer, fixed by the first rate it stores at that
+        // the capture serves (the rate when the thread starts, if served); 0 before.
+        std::atomic<std::int64_t> blockLimit { 0 };
+
+        bool servesRate() const noexcept;
+        void drainQueue();
+        void store (const Chunk& chunk);
+    };
+
+    class Consumer;
+
+    const std::shared_ptr<Store> shared;
+    std::unique_ptr<Consumer> consumer;
+    const int waitMs;
+
+public:
+    // The store's members under the names the audio callback, the screen and LEARN
+    // have always used; they refer into the shared store.
+    Chunk (&chunks)[queueSlots] = shared->chunks;
+    juce::AbstractFifo& fifo = shared->fifo;
+    juce::CriticalSection& lock = shared->lock;
+    std::map<std::int64_t, std::vector<float>>& blocks = shared->blocks;
+    std::atomic<std::int64_t>& firstSample = shared->firstSample;
+    std::atomic<std::int64_t>& lastSample = shared->lastSample;
+    std::atomic<std::int64_t>& blockCount = shared->blockCount;
+    std::atomic<bool>& full = shared->full;
+    std::atomic<std::int32_t>& gaps = shared->gaps;
     // Written through changeRate on the host's thread, read by the consumer, LEARN and
     // the TAKES screen.
-    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<double>& sampleRate = shared->sampleRate;
     // Counts the rate changes; the audio thread stamps each chunk with it.
-    std::atomic<std::uint32_t> generation { 0 };
+    std::atomic<std::uint32_t>& generation = shared->generation;
+
+    // REC: set on the message thread, read by the audio thread and the screen; the
+    // capture thread never looks at it, so it stays here.
+    std::atomic<bool> armed { false };
 
 private:
-    void store (const Chunk& chunk);
-
-    // The block limit of the consumer, fixed by the first rate it stores at that the
-    // capture serves (the rate when the thread starts, if served); 0 before.
-    std::atomic<std::int64_t> blockLimit { 0 };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeCapture)
 };

@@ -1,18 +1,39 @@
 #include "takes/TakeExporter.h"
 
 #include "engine/SampleRates.h"
+#include "processor/WorkerStop.h"
 
 #include <algorithm>
 #include <cmath>
 
-TakeExporter::TakeExporter() : juce::Thread ("Virelune export") {}
+// The export thread. It holds the shared state through its own pointer, so that, let
+// go when a wait for it ran out, it finishes with its job and status still there.
+class TakeExporter::Worker final : public juce::Thread
+{
+public:
+    explicit Worker (std::shared_ptr<Shared> state) : juce::Thread ("Virelune export"), shared (std::move (state)) {}
+
+    void run() override { shared->exportJob(); }
+
+private:
+    const std::shared_ptr<Shared> shared;
+};
+
+TakeExporter::TakeExporter (int waitLimitMs) : shared (std::make_shared<Shared>()), waitMs (waitLimitMs) {}
 
 TakeExporter::~TakeExporter()
 {
-    // The thread polls this before every block it renders or writes, so it ends well
-    // within the wait and is never killed in the middle of a file.
+    // The thread polls this before every block it renders or writes, so it normally
+    // ends well within the wait; one held up longer (a stalled disk) is let go rather
+    // than killed in the middle of a file.
     cancel.store (true);
-    stopThread (stopWaitMs);
+    endWorker();
+}
+
+void TakeExporter::endWorker()
+{
+    if (worker != nullptr && ! workers::askToEndAndWait (*worker, waitMs))
+        workers::letGo (worker);
 }
 
 bool TakeExporter::start (Job&& newJob)
@@ -20,28 +41,32 @@ bool TakeExporter::start (Job&& newJob)
     if (running.load())
         return false;
 
-    // The previous run has finished; its thread may still be on its way out.
-    stopThread (stopWaitMs);
+    // The previous run has finished; its thread may still be on its way out, past the
+    // last time it touches the shared state, so a thread let go here is harmless.
+    cancel.store (true);
+    endWorker();
 
     // At a rate the plug-in does not serve the engine would pass the dry voice
     // through, and the file would carry that rate in its header: nothing is written.
     if (! virelune::servesSampleRate (newJob.sampleRate))
     {
         std::vector<float>().swap (newJob.audio);
-        setStatus (rateRefusal (newJob.sampleRate));
+        shared->setStatus (rateRefusal (newJob.sampleRate));
         return true;
     }
 
     job = std::move (newJob);
     cancel.store (false);
     running.store (true);
-    setStatus ("EXPORT STARTED");
+    shared->setStatus ("EXPORT STARTED");
 
-    if (! startThread (juce::Thread::Priority::low))
+    if (worker == nullptr)
+        worker = std::make_unique<Worker> (shared);
+    if (! worker->startThread (juce::Thread::Priority::low))
     {
         // No thread, no export: say so rather than stay "running" for good.
         std::vector<float>().swap (job.audio);
-        setStatus ("EXPORT CANCELLED");
+        shared->setStatus ("EXPORT CANCELLED");
         running.store (false);
     }
     return true;
@@ -61,13 +86,13 @@ juce::String TakeExporter::getStatus() const
     return status;
 }
 
-void TakeExporter::setStatus (const juce::String& text)
+void TakeExporter::Shared::setStatus (const juce::String& text)
 {
     const juce::ScopedLock sl (statusLock);
     status = text;
 }
 
-void TakeExporter::run()
+void TakeExporter::Shared::exportJob()
 {
     const auto items = itemsFor (job);
     const auto total = (int) items.size();

@@ -6,13 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Turns the captured voice into files: for each picked take, a fresh engine renders
 // the doubles faster than real time on the "Virelune export" thread, and the result
 // is written as 24-bit stereo WAV. Started from the TAKES screen, which polls the
 // status text.
-class TakeExporter : public juce::Thread
+class TakeExporter
 {
 public:
     enum class Mode : std::int32_t
@@ -47,14 +48,16 @@ public:
     static constexpr int leadInSeconds = 600;
     static constexpr int stopWaitMs = 5000;
 
-    TakeExporter();
-    ~TakeExporter() override;
+    // waitMs: how long the destructor, and a start after an export, wait for the
+    // export thread before they let it finish on its own (tests shorten it).
+    explicit TakeExporter (int waitMs = stopWaitMs);
+    ~TakeExporter();
 
     // Message thread, once the caller has refused while an export runs and has built
     // the job: returns false, changing nothing, when an export is running by now;
-    // otherwise waits for the previous export thread to end. A job at a sample rate
-    // the plug-in does not serve then only sets the status to rateRefusal; any other
-    // is moved in, the status set to "EXPORT STARTED" and the thread started.
+    // otherwise waits for the previous export thread to end, or lets it go. A job at a
+    // sample rate the plug-in does not serve then only sets the status to rateRefusal;
+    // any other is moved in, the status set to "EXPORT STARTED" and the thread started.
     bool start (Job&& newJob);
 
     // The status of a job refused for its sample rate.
@@ -62,8 +65,6 @@ public:
 
     // The status line, copied under its lock.
     juce::String getStatus() const;
-
-    void run() override;
 
     // The files of an export, take by take.
     static std::vector<Item> itemsFor (const Job& job);
@@ -79,12 +80,6 @@ public:
     // The job's parameters as one file renders them: the doubles alone.
     static virelune::Parameters parametersFor (const virelune::Parameters& params, const Item& item) noexcept;
 
-    Job job;
-    std::atomic<bool> running { false };
-    std::atomic<bool> cancel { false };
-    juce::CriticalSection statusLock;
-    juce::String status;
-
 private:
     enum class Outcome
     {
@@ -93,8 +88,41 @@ private:
         cancelled
     };
 
-    Outcome writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName);
-    void setStatus (const juce::String& text);
+    // Everything the export thread touches. The thread shares it, so that a thread
+    // that outlasted its wait and was let go never meets freed memory.
+    struct Shared
+    {
+        Job job;
+        std::atomic<bool> running { false };
+        std::atomic<bool> cancel { false };
+        juce::CriticalSection statusLock;
+        juce::String status;
 
+        void setStatus (const juce::String& text);
+
+        // The export thread's work: every file of the job, then the final status.
+        void exportJob();
+        Outcome writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName);
+    };
+
+    class Worker;
+
+    // Waits for the worker to end, or lets it go when the wait runs out.
+    void endWorker();
+
+    const std::shared_ptr<Shared> shared;
+    std::unique_ptr<Worker> worker;
+    const int waitMs;
+
+public:
+    // The shared members under the names the screen and the tests have always used;
+    // they refer into the shared state.
+    Job& job = shared->job;
+    std::atomic<bool>& running = shared->running;
+    std::atomic<bool>& cancel = shared->cancel;
+    juce::CriticalSection& statusLock = shared->statusLock;
+    juce::String& status = shared->status;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeExporter)
 };

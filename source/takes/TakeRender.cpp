@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-TakeExporter::Outcome TakeExporter::writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName)
+TakeExporter::Outcome TakeExporter::Shared::writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName)
 {
     TakeFile file (job.folder, baseNameFor (item.take, item.name, job.startSample, job.sampleRate));
     fileName = file.name();

@@ -1,11 +1,15 @@
 #include "support/CountingAllocator.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
+#include <thread>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,6 +21,32 @@ thread_local std::size_t failAbove = std::numeric_limits<std::size_t>::max();
 // Bytes held by the whole process, and the most held since the last Peak opened.
 std::atomic<long long> held { 0 };
 std::atomic<long long> mostHeld { 0 };
+
+// The hold: the size it waits for (0: none), the thread that opened it, its state and
+// the thread it holds.
+enum HoldState : int
+{
+    holdOpen,
+    holdWaiting,
+    holdReleased
+};
+std::atomic<std::size_t> holdBytes { 0 };
+std::atomic<long> holdOpener { 0 };
+std::atomic<int> holdState { holdReleased };
+std::atomic<long> holdThread { 0 };
+
+void waitIfHeld (std::size_t size)
+{
+    if (size == 0 || holdBytes.load (std::memory_order_relaxed) != size)
+        return;
+    const long self = (long) ::gettid();
+    int expected = holdOpen;
+    if (self == holdOpener.load() || ! holdState.compare_exchange_strong (expected, holdWaiting))
+        return;
+    holdThread.store (self);
+    while (holdState.load() == holdWaiting)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
 
 void* track (void* p)
 {
@@ -38,6 +68,7 @@ void release (void* p) noexcept
 
 void note (std::size_t size)
 {
+    waitIfHeld (size);
     if (size > failAbove)
         throw std::bad_alloc();
     if (counting)
@@ -126,6 +157,42 @@ FailAbove::FailAbove (std::size_t bytes) noexcept : previous (failAbove)
 FailAbove::~FailAbove()
 {
     failAbove = previous;
+}
+
+HoldAllocation::HoldAllocation (std::size_t bytes) noexcept
+{
+    holdThread.store (0);
+    holdOpener.store ((long) ::gettid());
+    holdState.store (holdOpen);
+    holdBytes.store (bytes);
+}
+
+HoldAllocation::~HoldAllocation()
+{
+    release();
+    holdBytes.store (0);
+}
+
+bool HoldAllocation::holding() const noexcept
+{
+    return holdState.load() == holdWaiting && holdThread.load() != 0;
+}
+
+long HoldAllocation::heldThread() const noexcept
+{
+    return holdThread.load();
+}
+
+bool HoldAllocation::heldThreadHasEnded() const
+{
+    // A thread's entry under the process's tasks goes when the thread has ended.
+    const auto id = heldThread();
+    return id != 0 && ::access (("/proc/self/task/" + std::to_string (id)).c_str(), F_OK) != 0;
+}
+
+void HoldAllocation::release() noexcept
+{
+    holdState.store (holdReleased);
 }
 
 Peak::Peak() noexcept : base (held.load (std::memory_order_relaxed))
