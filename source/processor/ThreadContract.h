@@ -58,9 +58,7 @@
 //   The job, the flags, the status text and its lock live in one object that the thread
 //   shares with TakeExporter. The destructor raises cancel and waits 5 s, as start
 //   does for the previous run; a thread still busy then (a stalled disk) is let go,
-//   never killed, and finishes or removes its file on its own. Neither thread is
-//   stopped with the framework's stopThread and a time-out, which kills a thread that
-//   outlasts it (see WorkerStop.h).
+//   never killed, and finishes or removes its file on its own.
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
