@@ -20,21 +20,14 @@ constexpr float plotTop = 8.0f;
 constexpr float lnThousand = 6.9077554f;
 constexpr float edgeRatio = 1.2f;
 
-// The widest strokes of the spectra (mitered): the doubles' glow and the lead's line.
+// The spectra's strokes (mitered): the doubles' glow and line, and the lead's line.
 constexpr float doublesGlowWidth = 3.0f;
-constexpr float leadWidth = 1.0f;
 constexpr float doublesLineWidth = 1.1f;
+constexpr float leadWidth = 1.0f;
 
 // The spectra's colours, the same whether kept in the screen's picture or drawn live.
 const juce::Colour doublesAreaTop (0x52f0b548), doublesAreaBottom (0x05f0b548);
 const juce::Colour doublesGlow (0x40f0b548), leadLine (0x8cf4efe4);
-
-// How far the spectra's strokes reach past their points: a mitered joint's tip lies up
-// to three widths past the side.
-constexpr float reachOf (float width) noexcept
-{
-    return 3.5f * width + 1.0f;
-}
 
 template <size_t n>
 juce::Path lineThrough (const std::array<juce::Point<float>, n>& points)
@@ -70,8 +63,8 @@ EqView::EqView (VireluneProcessor& p)
     std::fill (std::begin (leadDisplay), std::end (leadDisplay), floorDb);
     std::fill (std::begin (doublesDisplay), std::end (doublesDisplay), floorDb);
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
-    frame.addLayer (doublesPlot);
-    frame.addLayer (leadPlot);
+    keptPicture.addLayer (doublesPlot);
+    keptPicture.addLayer (leadPlot);
     startTimerHz (30);
 }
 
@@ -108,8 +101,6 @@ float EqView::Geometry::bandX (int band) const noexcept
 EqView::Geometry EqView::geometryFor (float w, float h) noexcept
 {
     Geometry geometry;
-    geometry.w = w;
-    geometry.h = h;
     geometry.plotWidth = std::max (0.0f, std::max (0.0f, w - 20.0f) - 30.0f);
     geometry.plotHeight = std::max (0.0f, std::max (0.0f, h - 16.0f) - 16.0f);
     geometry.bottom = plotTop + geometry.plotHeight;
@@ -158,7 +149,7 @@ void EqView::timerCallback()
     // Hidden, the screen draws nothing, and is drawn whole when shown again.
     if (! showing (*this))
     {
-        frame.unplace();
+        keptPicture.unplace();
         return;
     }
     for (const auto& area : advance())
@@ -232,75 +223,55 @@ bool EqView::sameSetup (const Shown& a, const Shown& b) noexcept
         && a.dragging == b.dragging && a.response == b.response;
 }
 
-functionplot::Curve EqView::deviceCurve (const float (&display)[bandCount]) const
+curves::Curve EqView::deviceCurve (const float (&display)[bandCount]) const
 {
     const auto points = spectrumPoints (display, geometryFor ((float) getWidth(), (float) getHeight()));
-    functionplot::Curve curve (points.begin(), points.end());
+    curves::Curve curve (points.begin(), points.end());
     for (auto& p : curve)
-        p = p.transformedBy (frame.getTransform());
+        p = p.transformedBy (keptPicture.getTransform());
     return curve;
 }
 
 // The doubles' area over the plot's bottom, their glow and line, and the lead's line over
-// them, as the framework would stroke them: mitered, flat ends.
-void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead)
+// them, as the framework would stroke them: mitered, flat ends. In each column only the
+// rows the widest stroke of each curve reached and now reaches are drawn again: the
+// doubles' area under both stays as it was.
+void EqView::drawSpectra (const curves::Curve& doubles, const curves::Curve& lead)
 {
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    const auto& t = frame.getTransform();
-    const float scale = frame.getScale();
+    const auto& t = keptPicture.getTransform();
+    const float scale = keptPicture.getScale();
     const auto device = [&t] (float y) { return juce::Point<float> (0.0f, y).transformedBy (t).y; };
-    using Joints = FunctionPlot::Joints;
-    doublesPlot.fill (doubles, device (geo.bottom),
-                      juce::ColourGradient (doublesAreaTop, 0.0f, device (plotTop + 0.3f * geo.plotHeight),
-                                            doublesAreaBottom, 0.0f, device (geo.bottom), false));
-    doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, doublesGlow, functionplot::glowSamplesPerPixel);
-    doublesPlot.stroke (doubles, doublesLineWidth * scale, Joints::mitered, Theme::laiton);
+    using Joints = CurveImage::Joints;
+    {
+        const auto redraw = doublesPlot.redrawMoved (doubles, doublesGlowWidth * scale);
+        doublesPlot.fill (doubles, device (geo.bottom),
+                          juce::ColourGradient (doublesAreaTop, 0.0f, device (plotTop + 0.3f * geo.plotHeight),
+                                                doublesAreaBottom, 0.0f, device (geo.bottom), false));
+        doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, doublesGlow, curves::glowSamplesPerPixel);
+        doublesPlot.stroke (doubles, doublesLineWidth * scale, Joints::mitered, Theme::laiton);
+    }
+    const auto redraw = leadPlot.redrawMoved (lead, leadWidth * scale);
     leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, leadLine);
 }
 
-void EqView::strokeReach (const FunctionPlot& plot, const functionplot::Curve& curve, float width,
-                          std::vector<functionplot::Span>& rows) const
-{
-    const auto area = plot.getArea();
-    rows.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
-    functionplot::addStrokeReach (curve, 0.5f * width * frame.getScale(), true, (float) area.getX(), rows);
-}
-
 // Between ticks the spectra move everywhere, but in each column only between where they
-// were and where they are: the doubles' area under both is the same. Those rows, with all
-// the strokes reach, are drawn again.
+// were and where they are.
 juce::RectangleList<int> EqView::advance()
 {
-    if (! frame.isPlaced() || ! sameSetup (built, shownNow()))
+    if (! keptPicture.isPlaced() || ! sameSetup (built, shownNow()))
     {
-        frame.unplace();
+        keptPicture.unplace();
         return juce::RectangleList<int> (getLocalBounds());
     }
     auto doubles = deviceCurve (doublesDisplay);
     auto lead = deviceCurve (leadDisplay);
     if (doubles == doublesDrawn && lead == leadDrawn)
         return {};
-
-    // Each column again in the rows the widest stroke of each curve reached (kept from the
-    // tick that drew it) and now reaches: the doubles' glow, the lead's line.
-    const auto reopen = [this] (FunctionPlot& plot, std::vector<functionplot::Span>& drawnReach,
-                                const functionplot::Curve& now, float width)
-    {
-        strokeReach (plot, now, width, reach);
-        drawnReach.resize (reach.size());
-        for (size_t c = 0; c < reach.size(); ++c)
-            drawnReach[c] = functionplot::joined (drawnReach[c], reach[c]);
-        plot.redrawRows (drawnReach);
-        drawnReach.swap (reach);
-    };
-    reopen (doublesPlot, doublesReach, doubles, doublesGlowWidth);
-    reopen (leadPlot, leadReach, lead, leadWidth);
     drawSpectra (doubles, lead);
-    doublesPlot.allColumns();
-    leadPlot.allColumns();
     doublesDrawn = std::move (doubles);
     leadDrawn = std::move (lead);
-    return frame.takeLayerChanges();
+    return keptPicture.takeLayerChanges();
 }
 
 // ---- mouse ----
@@ -465,45 +436,43 @@ void EqView::build (const Shown& setup)
 {
     built = setup;
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    const float margin = reachOf (doublesGlowWidth) + 1.0f;
+    // The glow's reach around the plot, and a pixel more.
+    const float margin = curves::reachOf (doublesGlowWidth, curves::Joints::mitered) + 2.0f;
     const auto area = juce::Rectangle<float> (plotLeft, plotTop, geo.plotWidth, geo.plotHeight)
-                          .expanded (margin).transformedBy (frame.getTransform()).getSmallestIntegerContainer();
+                          .expanded (margin).transformedBy (keptPicture.getTransform()).getSmallestIntegerContainer();
     doublesPlot.setArea (area);
     leadPlot.setArea (area);
     doublesDrawn = deviceCurve (doublesDisplay);
     leadDrawn = deviceCurve (leadDisplay);
     drawSpectra (doublesDrawn, leadDrawn);
-    strokeReach (doublesPlot, doublesDrawn, doublesGlowWidth, doublesReach);
-    strokeReach (leadPlot, leadDrawn, leadWidth, leadReach);
-    frame.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
-    frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
-    frame.takeLayerChanges();
-    frame.invalidateAll();
+    keptPicture.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
+    keptPicture.renderOver ([this, setup] (juce::Graphics& g) { paintOver (g, setup); });
+    keptPicture.takeLayerChanges();
+    keptPicture.invalidateAll();
 }
 
 void EqView::redrawWholeInPlace()
 {
-    if (frame.isPlaced())
+    if (keptPicture.isPlaced())
         build (built);
 }
 
 void EqView::paint (juce::Graphics& g)
 {
     const auto setup = shownNow();
-    frame.paintScreen (g, *this, ! sameSetup (built, setup), [this, &setup] { build (setup); },
-                       [this] (juce::Graphics& live) { paintLive (live); },
-                       [this, &setup] (juce::Graphics& live)
-                       {
-                           paintBackdrop (live, setup.low, setup.high);
-                           paintOver (live);
-                       });
+    keptPicture.paintScreen (g, *this, ! sameSetup (built, setup), [this, &setup] { build (setup); },
+                             [this, &setup] (juce::Graphics& live) { paintLive (live, setup); },
+                             [this, &setup] (juce::Graphics& live)
+                             {
+                                 paintBackdrop (live, setup.low, setup.high);
+                                 paintOver (live, setup);
+                             });
 }
 
 // Where the screen cannot keep a picture: every layer drawn by the framework.
-void EqView::paintLive (juce::Graphics& g)
+void EqView::paintLive (juce::Graphics& g, const Shown& setup)
 {
-    frame.unplace();
-    const auto setup = shownNow();
+    keptPicture.unplace();
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
     paintBackdrop (g, setup.low, setup.high);
 
@@ -521,27 +490,22 @@ void EqView::paintLive (juce::Graphics& g)
     strokeCurve (g, doublesLine, doublesGlowWidth, doublesGlow);
     strokeCurve (g, doublesLine, doublesLineWidth, Theme::laiton);
     strokeCurve (g, lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, leadLine);
-    paintOver (g);
+    paintOver (g, setup);
 }
 
 // Over the spectra: the response, the band's edges, the texts and the glass.
-void EqView::paintOver (juce::Graphics& g) const
+void EqView::paintOver (juce::Graphics& g, const Shown& setup) const
 {
-    const auto params = processor.readParameters (false);
-    const double rate = processor.doubler.sampleRate.load();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto geo = geometryFor (w, h);
     const float B = geo.bottom, R = geo.right;
-    const float lo = currentValue (*eqLow);
-    const float hi = std::max (1.1f * lo, currentValue (*eqHigh));
 
     juce::Path response;
     {
-        const auto ys = responseYs (params, rate, geo);
         std::array<juce::Point<float>, bandCount> points;
         for (int k = 0; k < bandCount; ++k)
-            points[(size_t) k] = { geo.bandX (k), ys[(size_t) k] };
+            points[(size_t) k] = { geo.bandX (k), setup.response[(size_t) k] };
         response = lineThrough (points);
     }
     auto responseArea = response;
@@ -553,9 +517,9 @@ void EqView::paintOver (juce::Graphics& g) const
     strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
     strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
     // Edge handles.
-    for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, lo }, { eqHigh, hi } })
+    for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, setup.low }, { eqHigh, setup.high } })
     {
-        const bool held = dragging == edge;
+        const bool held = setup.dragging == edge;
         const float x = geo.x (hz);
         g.setColour (held ? Theme::cuivre : Theme::cuivre.withAlpha ((juce::uint8) 0xbf));
         g.drawLine (x, plotTop, x, B, held ? 2.0f : 1.0f);
@@ -582,7 +546,7 @@ void EqView::paintOver (juce::Graphics& g) const
 
     g.setFont (Theme::mono (11.0f, true));
     g.setColour (Theme::laiton);
-    g.drawText (gainText (params.eqgain), gainReadoutArea(), juce::Justification::centredLeft, true);
+    g.drawText (gainText (setup.gain), gainReadoutArea(), juce::Justification::centredLeft, true);
 
     ScreenSurface::paintScanlinesAndGloss (g, w, h);
     ScreenSurface::paintTopShadow (g, w);
