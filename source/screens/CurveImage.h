@@ -136,7 +136,7 @@ private:
     ColumnRows ink, changed;
     // What redrawMoved's last curve reached, per column (in device rows), and whether
     // the ink drawn since holds it.
-    std::vector<curves::Span> drawnReach, reach;
+    std::vector<curves::Span> drawnReach, nextReach;
     bool reachKept = false;
 
     // Scratch, kept between calls.

@@ -99,16 +99,9 @@ juce::StringArray PitchView::legendTexts (int rendered, int model1, int model2)
 
 void PitchView::timerCallback()
 {
+    // Hidden, the screen keeps its history but draws nothing.
     takeFrames();
-    // Hidden, the screen keeps its history but draws nothing, and is drawn whole when
-    // shown again.
-    if (! showing (*this))
-    {
-        keptPicture.unplace();
-        return;
-    }
-    for (const auto& area : advance())
-        repaint (area);
+    keptPicture.tick (*this, showing (*this), [this] { return advance(); });
 }
 
 void PitchView::resized()
@@ -139,10 +132,7 @@ bool PitchView::sameSetup (const Shown& a, const Shown& b) noexcept
 
 juce::RectangleList<int> PitchView::advance()
 {
-    if (! keptPicture.isPlaced() || ! sameSetup (built, shown))
-    {
-        keptPicture.unplace();
+    if (! keptPicture.follows (! sameSetup (built, shown)))
         return juce::RectangleList<int> (getLocalBounds());
-    }
     return advanceCurves();
 }

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-// The SCOPE screen: over the last four seconds, the pitch of the lead and of each double
+// The SCOPE screen: over the last few seconds, the pitch of the lead and of each double
 // on a semitone axis around the singer's median, with the doubles' pitch deviation and
 // timing as strip charts below. At each tick it copies the engine's monitor frames into
 // rings of its own and what the screen is drawn with (Shown), moves its curves in its
@@ -51,13 +51,13 @@ public:
     struct Layout
     {
         float plotWidth = 0.0f;  // W
-        float right = 0.0f;      // R = 46 + W
-        float available = 0.0f;  // A: the height the three panels share, from y 8
+        float right = 0.0f;      // R: the plots' right edge
+        float available = 0.0f;  // A: the height the three panels share
         juce::Rectangle<float> pitch, deviation, timing;
     };
     static Layout layoutFor (float w, float h) noexcept;
 
-    // Frames in the four seconds shown, at most a ring less one.
+    // Frames in the seconds shown, at most a ring less one.
     static int visibleFrames (double sampleRate, int hop) noexcept;
 
     static float midiOf (float hz) noexcept;
@@ -66,7 +66,8 @@ public:
     // "C4" for 60, "C-1" for 0.
     static juce::String noteLabel (int midi);
 
-    // The half-range of a strip chart for the raw value of its parameter: 40, 80 or 150.
+    // The half-range of a strip chart for the raw value of its parameter: one of a few
+    // steps, so that the chart's scale stays put while the value moves.
     static float stripRange (float rawValue) noexcept;
 
     // Legend texts: "LEAD", "DOUBLE 1 · TUBE 47", and double 2's when two are rendered.
@@ -74,14 +75,15 @@ public:
 
     // Curves through the newest frames + 1 values of a ring whose next slot is
     // writeIndex, the newest on the right edge. The pitch curve lifts its pen where the
-    // ring is below 40 Hz or off the panel; a strip curve where gateHz (when given) is.
+    // ring holds no voice or lies off the panel; a strip curve where gateHz (when given)
+    // holds no voice.
     // As points (a lift where y is not a number), or as paths.
     // `wanted` (frames + 1 flags, by age), when given, leaves out the frames not flagged.
     static curves::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi,
-                                            const char* wanted = nullptr);
+                                      const char* wanted = nullptr);
     static curves::Curve stripPoints (const float* ring, const float* gateHz, int writeIndex, int frames,
-                                            const Layout& layout, juce::Rectangle<float> panel, float range,
-                                            const char* wanted = nullptr);
+                                      const Layout& layout, juce::Rectangle<float> panel, float range,
+                                      const char* wanted = nullptr);
     static juce::Path pitchCurve (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
     static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
                                   const Layout& layout, juce::Rectangle<float> panel, float range);
@@ -126,7 +128,6 @@ private:
     juce::RectangleList<int> placeAxis (float medianBefore);
     juce::Rectangle<float> labelsArea (float median) const;
 
-
     void paintUnder (juce::Graphics& g, bool gridToo);
     void paintAxis (juce::Graphics& g, bool linesToo);
     void paintOver (juce::Graphics& g);
@@ -138,7 +139,7 @@ private:
     CurveImage pitchCurves, deviationCurves, timingCurves;
     ScrollingCurves scrolling;
     ScreenPicture keptPicture { ScreenSurface::cornerRadius };
-    Shown shown; // copied at the last tick
+    Shown shown; // copied at the last tick, or resize
     Shown built; // what the picture was built with
     int drawnWriteIndex = 0, drawnMonitorCount = 0;
     float medianDrawn = 60.0f;

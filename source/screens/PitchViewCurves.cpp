@@ -32,7 +32,7 @@ curves::Curve toDevice (curves::Curve curve, const juce::AffineTransform& t)
 } // namespace
 
 curves::Curve PitchView::pitchPoints (const float* ring, int next, int frames, const Layout& layout, float median,
-                                             const char* wanted)
+                                       const char* wanted)
 {
     curves::Curve curve;
     curve.reserve ((size_t) frames + 2);
@@ -54,7 +54,7 @@ curves::Curve PitchView::pitchPoints (const float* ring, int next, int frames, c
 }
 
 curves::Curve PitchView::stripPoints (const float* ring, const float* gateHz, int next, int frames,
-                                            const Layout& layout, juce::Rectangle<float> panel, float range, const char* wanted)
+                                      const Layout& layout, juce::Rectangle<float> panel, float range, const char* wanted)
 {
     curves::Curve curve;
     curve.reserve ((size_t) frames + 2);

@@ -79,6 +79,31 @@ public:
     // the band along the outline (the under and over layers there), when `g` reaches it.
     void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
 
+    // The end of a screen's tick, once it copied what it shows: hidden (not `shown`), the
+    // picture is forgotten and the screen drawn whole when shown again; else `advance`
+    // moves in the picture what moved and the areas it returns are repainted.
+    template <typename Advance>
+    void tick (juce::Component& screen, bool shown, Advance&& advance)
+    {
+        if (! shown)
+        {
+            unplace();
+            return;
+        }
+        for (const auto& r : advance())
+            screen.repaint (r);
+    }
+
+    // The start of a tick's advance: false, the picture forgotten, when there is none or
+    // `setupChanged`: the whole screen is then repainted and built at the next paint.
+    bool follows (bool setupChanged) noexcept
+    {
+        if (isPlaced() && ! setupChanged)
+            return true;
+        unplace();
+        return false;
+    }
+
     // A screen's whole paint: the picture placed for `g`, built again (`build`) when it
     // was placed anew or `setupChanged`, then copied with `band` drawing the outline's
     // band; or, where `g` can take no picture, all of the screen drawn by `live`.
