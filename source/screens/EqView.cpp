@@ -39,6 +39,7 @@ EqView::EqView (VireluneProcessor& p)
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     keptPicture.addLayer (doublesPlot);
     keptPicture.addLayer (leadPlot);
+    shown = shownNow();
     startTimerHz (30);
 }
 
@@ -115,6 +116,11 @@ void EqView::smooth (const float (&values)[bandCount], float (&out)[bandCount]) 
             sum += weights[j + 4] * power[juce::jlimit (0, bandCount - 1, k + j)];
         out[k] = 10.0f * std::log10 (sum / 25.0f + 1.0e-14f);
     }
+}
+
+void EqView::resized()
+{
+    shown = shownNow();
 }
 
 void EqView::timerCallback()
@@ -226,7 +232,8 @@ void EqView::drawSpectra (const curves::Curve& doubles, const curves::Curve& lea
 // were and where they are.
 juce::RectangleList<int> EqView::advance()
 {
-    if (! keptPicture.follows (! sameSetup (built, shownNow())))
+    shown = shownNow();
+    if (! keptPicture.follows (! sameSetup (built, shown)))
         return juce::RectangleList<int> (getLocalBounds());
     auto doubles = deviceCurve (doublesDisplay);
     auto lead = deviceCurve (leadDisplay);

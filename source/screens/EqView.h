@@ -27,6 +27,7 @@ public:
     ~EqView() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void timerCallback() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -36,8 +37,9 @@ public:
 
     // One tick of the displays at a time in milliseconds.
     void refresh (double nowMs);
-    // The spectra moved in the picture to the displays now, returning the area to repaint
-    // (all of it when the picture must be drawn whole at the next paint).
+    // What is shown copied, and the spectra moved in the picture to the displays now,
+    // returning the area to repaint (all of it when the picture must be drawn whole at the
+    // next paint).
     juce::RectangleList<int> advance();
 
     // The picture the last paint copied, in device pixels from the device's origin, and
@@ -100,6 +102,8 @@ public:
         const juce::RangedAudioParameter* dragging = nullptr;
         std::array<float, bandCount> response {};
     };
+    // Read from the parameters and the engine now; a paint draws from the copy of the
+    // last tick (or resize, or mouse gesture).
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
 
@@ -128,7 +132,8 @@ private:
     ScreenPicture keptPicture { ScreenSurface::cornerRadius };
     CurveImage doublesPlot, leadPlot;
     curves::Curve doublesDrawn, leadDrawn;
-    Shown built;
+    Shown shown; // copied at the last tick, resize or mouse gesture
+    Shown built; // what the picture was built with
     ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)

@@ -98,6 +98,7 @@ void EqView::drag (juce::Point<float> mouse)
         value = std::max (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqLow) * edgeRatio);
 
     dragging->setValueNotifyingHost (dragging->convertTo0to1 (value));
+    shown = shownNow();
     repaint();
 }
 
@@ -106,6 +107,7 @@ void EqView::mouseUp (const juce::MouseEvent&)
     if (dragging != nullptr)
         dragging->endChangeGesture();
     dragging = nullptr;
+    shown = shownNow();
     repaint();
 }
 
@@ -121,5 +123,6 @@ void EqView::mouseDoubleClick (const juce::MouseEvent& e)
         eqGain->setValueNotifyingHost (eqGain->convertTo0to1 (0.0f));
     else
         setAsGesture (*eqGain, 0.0f);
+    shown = shownNow();
     repaint();
 }

@@ -103,7 +103,7 @@ void EqView::redrawWholeInPlace()
 
 void EqView::paint (juce::Graphics& g)
 {
-    const auto setup = shownNow();
+    const auto& setup = shown;
     keptPicture.paintScreen (g, *this, ! sameSetup (built, setup), [this, &setup] { build (setup); },
                              [this, &setup] (juce::Graphics& live) { paintLive (live, setup); },
                              [this, &setup] (juce::Graphics& live)
