@@ -6,24 +6,6 @@
 namespace curves
 {
 
-Sides sidesOf (const Point* corners, int count) noexcept
-{
-    Sides polygon;
-    polygon.left = polygon.right = corners[0].x;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto p = corners[i], q = corners[(i + 1) % count];
-        polygon.left = std::min (polygon.left, p.x);
-        polygon.right = std::max (polygon.right, p.x);
-        // A vertical side is crossed only where its neighbours are.
-        if (p.x == q.x)
-            continue;
-        const auto [l, r] = p.x < q.x ? std::pair { p, q } : std::pair { q, p };
-        polygon.sides[polygon.count++] = { l.x, r.x, l.y, (r.y - l.y) / (r.x - l.x) };
-    }
-    return polygon;
-}
-
 Span spanOf (const Sides& polygon, float x) noexcept
 {
     Span span { std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 // The geometry of curves that are functions of x (a value per frame or per band, with
@@ -67,7 +69,24 @@ struct Sides
     int count = 0;
     float left = 0.0f, right = 0.0f; // x extent
 };
-Sides sidesOf (const Point* corners, int count) noexcept;
+// Inline: a stroke takes the sides of each of its pieces.
+inline Sides sidesOf (const Point* corners, int count) noexcept
+{
+    Sides polygon;
+    polygon.left = polygon.right = corners[0].x;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = corners[i], q = corners[(i + 1) % count];
+        polygon.left = std::min (polygon.left, p.x);
+        polygon.right = std::max (polygon.right, p.x);
+        // A vertical side is crossed only where its neighbours are.
+        if (p.x == q.x)
+            continue;
+        const auto [l, r] = p.x < q.x ? std::pair { p, q } : std::pair { q, p };
+        polygon.sides[polygon.count++] = { l.x, r.x, l.y, (r.y - l.y) / (r.x - l.x) };
+    }
+    return polygon;
+}
 
 // Where the line x = `x` crosses a convex polygon.
 Span spanOf (const Sides& polygon, float x) noexcept;

@@ -126,7 +126,11 @@ private:
     void reopen (const juce::Image::BitmapData& data, int column, int top, int bottom);
     void clearInk (const juce::Image::BitmapData& data, int column, int top, int bottom);
     // Rows top to bottom of a column now hold ink.
-    void inked (int column, int top, int bottom) noexcept;
+    void inked (int column, int top, int bottom) noexcept
+    {
+        ink.add (column, top, bottom);
+        changed.add (column, top, bottom);
+    }
 
     juce::Image image;
     juce::Rectangle<int> area;

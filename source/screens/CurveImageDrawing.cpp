@@ -149,12 +149,6 @@ void CurveImage::blendHulls (juce::Image::BitmapData& data, int column, const cu
     inked (column, top, bottom);
 }
 
-void CurveImage::inked (int column, int top, int bottom) noexcept
-{
-    ink.add (column, top, bottom);
-    changed.add (column, top, bottom);
-}
-
 template <typename HullsAt, typename SpansAt>
 void CurveImage::rasterise (juce::Image::BitmapData& data, int firstColumn, int lastColumn, int samples,
                             const std::vector<juce::PixelARGB>& rowColours, HullsAt&& hullsAt, SpansAt&& spansAt)

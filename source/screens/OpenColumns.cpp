@@ -53,10 +53,8 @@ void OpenColumns::count()
     counted = true;
 }
 
-int OpenColumns::next (int column)
+int OpenColumns::nextChosen (int column)
 {
-    if (all || column >= width || chosen[(size_t) column] != 0)
-        return column;
     // The first column right of here with more chosen columns left of it than here.
     count();
     const auto found = std::upper_bound (chosenBefore.begin() + column + 1, chosenBefore.end(), chosenBefore[(size_t) column]);

@@ -27,7 +27,10 @@ public:
     int first() const noexcept { return all ? 0 : from; }
     int last() const noexcept { return all ? width - 1 : to; }
     // The first column open from `column` on (the image's width: none).
-    int next (int column);
+    int next (int column)
+    {
+        return all || column >= width || chosen[(size_t) column] != 0 ? column : nextChosen (column);
+    }
     // Whether a column open lies from x `left` to x `right`.
     bool anyBetween (float left, float right);
     // The rows open in a column that is open, as the edges of pixels: from the top of
@@ -36,6 +39,7 @@ public:
     float rowsTo (int column) const noexcept { return all ? (float) height : (float) rows.bottom (column) + 1.0f; }
 
 private:
+    int nextChosen (int column);
     void count();
 
     bool all = true;
