@@ -7,11 +7,6 @@ namespace
 {
 using Accumulated = juce::RenderingHelpers::TranslationOrTransform;
 
-float scaleOf (const juce::AffineTransform& t) noexcept
-{
-    return std::sqrt (std::abs (t.getDeterminant()));
-}
-
 // Each component's transform and position below the top-level one, accumulated in the
 // renderer's own arithmetic on its way down to `c`.
 juce::AffineTransform accumulated (const juce::Component& c, Accumulated t)
@@ -28,10 +23,20 @@ juce::AffineTransform accumulated (const juce::Component& c, Accumulated t)
     }
     return t.getTransform();
 }
-
-// A picture too large for a cache is not worth keeping.
-constexpr int largestImagePixels = 16 * 1024 * 1024;
 } // namespace
+
+float CachedLayer::scaleOf (const juce::AffineTransform& t) noexcept
+{
+    return std::sqrt (std::abs (t.getDeterminant()));
+}
+
+bool CachedLayer::worthKeeping (juce::Rectangle<int> deviceArea) noexcept
+{
+    // A picture larger than this is not worth keeping.
+    constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
+    return deviceArea.getX() >= 0 && deviceArea.getY() >= 0
+        && (double) deviceArea.getRight() * deviceArea.getBottom() <= largestPixels;
+}
 
 // The band drawn live runs this far inside the bounds: past the deepest point of the
 // rounded corners and three device pixels more, so that every pixel the outline cuts
@@ -56,7 +61,7 @@ bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale,
     {
         // createComponentSnapshot scales by its image's size over the component's.
         const auto* top = c.getTopLevelComponent();
-        const float scale = contextScale / scaleOf (accumulated (c, {}));
+        const float scale = contextScale / CachedLayer::scaleOf (accumulated (c, {}));
         const int w = juce::roundToInt (scale * (float) top->getWidth());
         const int h = juce::roundToInt (scale * (float) top->getHeight());
         if (top->getWidth() > 0 && top->getHeight() > 0 && (w != top->getWidth() || h != top->getHeight()))
@@ -65,7 +70,7 @@ bool CachedLayer::deviceTransform (const juce::Component& c, float contextScale,
     }
 
     result = accumulated (c, root);
-    return std::abs (scaleOf (result) - contextScale) <= 1.0e-4f * contextScale;
+    return std::abs (CachedLayer::scaleOf (result) - contextScale) <= 1.0e-4f * contextScale;
 }
 
 bool CachedLayer::placeFor (juce::Graphics& g, const juce::Component& owner, float cornerRadius, juce::AffineTransform& toDevice)
@@ -107,7 +112,7 @@ void CachedLayer::paint (juce::Graphics& g, const juce::Component& owner, const 
     }
 
     const auto area = owner.getLocalBounds().toFloat().transformedBy (t).getSmallestIntegerContainer();
-    if (area.getX() < 0 || area.getY() < 0 || (double) area.getRight() * area.getBottom() > largestImagePixels)
+    if (! worthKeeping (area))
     {
         draw (g);
         return;

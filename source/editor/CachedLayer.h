@@ -43,6 +43,13 @@ public:
     // pixel. False when that does not match the scale.
     static bool deviceTransform (const juce::Component& c, float contextScale, juce::AffineTransform& result);
 
+    // Device pixels a unit of a transform.
+    static float scaleOf (const juce::AffineTransform& t) noexcept;
+
+    // Whether a picture of the device pixels `deviceArea`, kept in an image from the
+    // device's origin, is worth keeping: on the device, and not too large.
+    static bool worthKeeping (juce::Rectangle<int> deviceArea) noexcept;
+
     // How far inside the bounds the band drawn live runs, for a rounded outline of
     // `cornerRadius` units at `scale` device pixels a unit.
     static int bandWidth (float cornerRadius, float scale) noexcept;

@@ -20,7 +20,7 @@ public:
     editorlayout::Spec spec;
     juce::Image background;        // the cached background
     float backgroundScale = 1.0f;  // the render scale it was made at
-    int backgroundState = -1;      // -1 stale, 0 valid
+    bool backgroundStale = true;   // the layout changed since it was made
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorCanvas)

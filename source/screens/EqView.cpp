@@ -1,50 +1,23 @@
 #include "screens/EqView.h"
 
-#include "editor/RawParameter.h"
 #include "editor/OpaqueInside.h"
+#include "editor/RawParameter.h"
 #include "editor/Theme.h"
 #include "processor/ParameterIds.h"
-#include "screens/NarrowClip.h"
+#include "screens/EqScreen.h"
 #include "screens/ScreenSurface.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+using namespace eqscreen;
+
 namespace
 {
 namespace ids = virelune::ids;
 
-constexpr float plotLeft = 40.0f;
-constexpr float plotTop = 8.0f;
 constexpr float lnThousand = 6.9077554f;
-constexpr float edgeRatio = 1.2f;
-
-// The widest strokes of the spectra (mitered): the doubles' glow and the lead's line.
-constexpr float doublesGlowWidth = 3.0f;
-constexpr float leadWidth = 1.0f;
-constexpr float doublesLineWidth = 1.1f;
-
-// The spectra's colours, the same whether kept in the screen's picture or drawn live.
-const juce::Colour doublesAreaTop (0x52f0b548), doublesAreaBottom (0x05f0b548);
-const juce::Colour doublesGlow (0x40f0b548), leadLine (0x8cf4efe4);
-
-// How far the spectra's strokes reach past their points: a mitered joint's tip lies up
-// to three widths past the side.
-constexpr float reachOf (float width) noexcept
-{
-    return 3.5f * width + 1.0f;
-}
-
-template <size_t n>
-juce::Path lineThrough (const std::array<juce::Point<float>, n>& points)
-{
-    juce::Path path;
-    path.startNewSubPath (points[0]);
-    for (size_t k = 1; k < n; ++k)
-        path.lineTo (points[k]);
-    return path;
-}
 
 // A value from the engine, tilted, as a display target: anything that is not a
 // plausible level (a NaN too) is the floor.
@@ -52,12 +25,6 @@ float targetOf (float engineDb, float tilt) noexcept
 {
     const float target = engineDb + tilt;
     return target > -200.0f && target < 60.0f ? target : EqView::floorDb;
-}
-
-void strokeCurve (juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour)
-{
-    g.setColour (colour);
-    narrowly::stroke (g, path, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 } // namespace
 
@@ -70,8 +37,9 @@ EqView::EqView (VireluneProcessor& p)
     std::fill (std::begin (leadDisplay), std::end (leadDisplay), floorDb);
     std::fill (std::begin (doublesDisplay), std::end (doublesDisplay), floorDb);
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
-    frame.addLayer (doublesPlot);
-    frame.addLayer (leadPlot);
+    keptPicture.addLayer (doublesPlot);
+    keptPicture.addLayer (leadPlot);
+    shown = shownNow();
     startTimerHz (30);
 }
 
@@ -108,8 +76,6 @@ float EqView::Geometry::bandX (int band) const noexcept
 EqView::Geometry EqView::geometryFor (float w, float h) noexcept
 {
     Geometry geometry;
-    geometry.w = w;
-    geometry.h = h;
     geometry.plotWidth = std::max (0.0f, std::max (0.0f, w - 20.0f) - 30.0f);
     geometry.plotHeight = std::max (0.0f, std::max (0.0f, h - 16.0f) - 16.0f);
     geometry.bottom = plotTop + geometry.plotHeight;
@@ -152,17 +118,15 @@ void EqView::smooth (const float (&values)[bandCount], float (&out)[bandCount]) 
     }
 }
 
+void EqView::resized()
+{
+    shown = shownNow();
+}
+
 void EqView::timerCallback()
 {
     refresh (juce::Time::getMillisecondCounterHiRes());
-    // Hidden, the screen draws nothing, and is drawn whole when shown again.
-    if (! showing (*this))
-    {
-        frame.unplace();
-        return;
-    }
-    for (const auto& area : advance())
-        repaint (area);
+    keptPicture.tick (*this, showing (*this), [this] { return advance(); });
 }
 
 void EqView::refresh (double nowMs)
@@ -232,358 +196,51 @@ bool EqView::sameSetup (const Shown& a, const Shown& b) noexcept
         && a.dragging == b.dragging && a.response == b.response;
 }
 
-functionplot::Curve EqView::deviceCurve (const float (&display)[bandCount]) const
+curves::Curve EqView::deviceCurve (const float (&display)[bandCount]) const
 {
     const auto points = spectrumPoints (display, geometryFor ((float) getWidth(), (float) getHeight()));
-    functionplot::Curve curve (points.begin(), points.end());
+    curves::Curve curve (points.begin(), points.end());
     for (auto& p : curve)
-        p = p.transformedBy (frame.getTransform());
+        p = p.transformedBy (keptPicture.getTransform());
     return curve;
 }
 
 // The doubles' area over the plot's bottom, their glow and line, and the lead's line over
-// them, as the framework would stroke them: mitered, flat ends.
-void EqView::drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead)
+// them, as the framework would stroke them: mitered, flat ends. In each column only the
+// rows the widest stroke of each curve reached and now reaches are drawn again: the
+// doubles' area under both stays as it was.
+void EqView::drawSpectra (const curves::Curve& doubles, const curves::Curve& lead)
 {
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    const auto& t = frame.getTransform();
-    const float scale = frame.getScale();
+    const auto& t = keptPicture.getTransform();
+    const float scale = keptPicture.getScale();
     const auto device = [&t] (float y) { return juce::Point<float> (0.0f, y).transformedBy (t).y; };
-    using Joints = FunctionPlot::Joints;
-    doublesPlot.fill (doubles, device (geo.bottom),
-                      juce::ColourGradient (doublesAreaTop, 0.0f, device (plotTop + 0.3f * geo.plotHeight),
-                                            doublesAreaBottom, 0.0f, device (geo.bottom), false));
-    doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, doublesGlow, functionplot::glowSamplesPerPixel);
-    doublesPlot.stroke (doubles, doublesLineWidth * scale, Joints::mitered, Theme::laiton);
+    using Joints = CurveImage::Joints;
+    {
+        const auto redraw = doublesPlot.redrawMoved (doubles, doublesGlowWidth * scale);
+        doublesPlot.fill (doubles, device (geo.bottom),
+                          juce::ColourGradient (doublesAreaTop, 0.0f, device (plotTop + 0.3f * geo.plotHeight),
+                                                doublesAreaBottom, 0.0f, device (geo.bottom), false));
+        doublesPlot.stroke (doubles, doublesGlowWidth * scale, Joints::mitered, doublesGlow, curves::glowSamplesPerPixel);
+        doublesPlot.stroke (doubles, doublesLineWidth * scale, Joints::mitered, Theme::laiton);
+    }
+    const auto redraw = leadPlot.redrawMoved (lead, leadWidth * scale);
     leadPlot.stroke (lead, leadWidth * scale, Joints::mitered, leadLine);
 }
 
-void EqView::strokeReach (const FunctionPlot& plot, const functionplot::Curve& curve, float width,
-                          std::vector<functionplot::Span>& rows) const
-{
-    const auto area = plot.getArea();
-    rows.assign ((size_t) std::max (0, area.getWidth()), functionplot::Span {});
-    functionplot::addStrokeReach (curve, 0.5f * width * frame.getScale(), true, (float) area.getX(), rows);
-}
-
 // Between ticks the spectra move everywhere, but in each column only between where they
-// were and where they are: the doubles' area under both is the same. Those rows, with all
-// the strokes reach, are drawn again.
+// were and where they are.
 juce::RectangleList<int> EqView::advance()
 {
-    if (! frame.isPlaced() || ! sameSetup (built, shownNow()))
-    {
-        frame.unplace();
+    shown = shownNow();
+    if (! keptPicture.follows (! sameSetup (built, shown)))
         return juce::RectangleList<int> (getLocalBounds());
-    }
     auto doubles = deviceCurve (doublesDisplay);
     auto lead = deviceCurve (leadDisplay);
     if (doubles == doublesDrawn && lead == leadDrawn)
         return {};
-
-    // Each column again in the rows the widest stroke of each curve reached (kept from the
-    // tick that drew it) and now reaches: the doubles' glow, the lead's line.
-    const auto reopen = [this] (FunctionPlot& plot, std::vector<functionplot::Span>& drawnReach,
-                                const functionplot::Curve& now, float width)
-    {
-        strokeReach (plot, now, width, reach);
-        drawnReach.resize (reach.size());
-        for (size_t c = 0; c < reach.size(); ++c)
-            drawnReach[c] = functionplot::joined (drawnReach[c], reach[c]);
-        plot.redrawRows (drawnReach);
-        drawnReach.swap (reach);
-    };
-    reopen (doublesPlot, doublesReach, doubles, doublesGlowWidth);
-    reopen (leadPlot, leadReach, lead, leadWidth);
     drawSpectra (doubles, lead);
-    doublesPlot.allColumns();
-    leadPlot.allColumns();
     doublesDrawn = std::move (doubles);
     leadDrawn = std::move (lead);
-    return frame.takeLayerChanges();
-}
-
-// ---- mouse ----
-
-EqView::Target EqView::targetAt (float mouseX, float lowX, float highX) noexcept
-{
-    const float toLow = std::abs (mouseX - lowX);
-    const float toHigh = std::abs (mouseX - highX);
-    if (std::min (toLow, toHigh) < 10.0f)
-        return toHigh > toLow ? Target::low : Target::high;
-    if (lowX < mouseX && mouseX < highX)
-        return Target::gain;
-    return Target::none;
-}
-
-juce::MouseCursor::StandardCursorType EqView::cursorAt (float mouseX, float lowX, float highX) noexcept
-{
-    if (std::abs (mouseX - lowX) < 8.0f || std::abs (mouseX - highX) < 8.0f)
-        return juce::MouseCursor::LeftRightResizeCursor;
-    if (lowX < mouseX && mouseX < highX)
-        return juce::MouseCursor::UpDownResizeCursor;
-    return juce::MouseCursor::NormalCursor;
-}
-
-float EqView::gainAt (float mouseY, const Geometry& geometry) noexcept
-{
-    const float db = (geometry.centreY - mouseY) / (geometry.plotHeight / 2.0f) * 18.0f;
-    return juce::jlimit (-12.0f, 12.0f, std::round (db * 10.0f) / 10.0f);
-}
-
-float EqView::edgeFrequencyAt (float mouseX, const Geometry& geometry) noexcept
-{
-    const float t = (mouseX - plotLeft) / geometry.plotWidth;
-    return t < 0.0f ? 20.0f : 20.0f * std::pow (1000.0f, std::min (1.0f, t));
-}
-
-juce::String EqView::gainText (float db)
-{
-    return (db > 0.0f ? "+" : "") + juce::String (db, 1) + " DB";
-}
-
-float EqView::edgeX (const juce::RangedAudioParameter* edge) const
-{
-    return geometryFor ((float) getWidth(), (float) getHeight()).x (currentValue (*edge));
-}
-
-void EqView::mouseMove (const juce::MouseEvent& e)
-{
-    setMouseCursor (cursorAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)));
-}
-
-void EqView::mouseDown (const juce::MouseEvent& e)
-{
-    if (dragging != nullptr) // a press without the release of the one before
-        dragging->endChangeGesture();
-    dragging = nullptr;
-    switch (targetAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)))
-    {
-        case Target::low:  dragging = eqLow; break;
-        case Target::high: dragging = eqHigh; break;
-        case Target::gain: dragging = eqGain; break;
-        case Target::none: return;
-    }
-    dragging->beginChangeGesture();
-    drag (e.position);
-}
-
-void EqView::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragging != nullptr)
-        drag (e.position);
-}
-
-void EqView::drag (juce::Point<float> mouse)
-{
-    const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
-    if (geometry.empty())
-        return; // no plot to measure the mouse against
-
-    float value = 0.0f;
-    if (dragging == eqGain)
-        value = gainAt (mouse.y, geometry);
-    else if (dragging == eqLow)
-        value = std::min (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqHigh) / edgeRatio);
-    else
-        value = std::max (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqLow) * edgeRatio);
-
-    dragging->setValueNotifyingHost (dragging->convertTo0to1 (value));
-    repaint();
-}
-
-void EqView::mouseUp (const juce::MouseEvent&)
-{
-    if (dragging != nullptr)
-        dragging->endChangeGesture();
-    dragging = nullptr;
-    repaint();
-}
-
-void EqView::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    const float x = e.position.x;
-    if (! (edgeX (eqLow) < x && x < edgeX (eqHigh)))
-        return;
-
-    // The second press of a double-click has already opened the gain's gesture: the
-    // reset belongs to it, so the host sees one gesture, closed on the release.
-    if (dragging == eqGain)
-        eqGain->setValueNotifyingHost (eqGain->convertTo0to1 (0.0f));
-    else
-        setAsGesture (*eqGain, 0.0f);
-    repaint();
-}
-
-// ---- paint ----
-
-// Under the curves: the background, the grids and the band, which change only with the
-// size and the band's edges.
-void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
-{
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto geo = geometryFor (w, h);
-    const float W = geo.plotWidth, H = geo.plotHeight, B = geo.bottom;
-
-    ScreenSurface::paintBackground (g, w, h);
-
-    // Frequency grid.
-    g.setFont (Theme::mono (10.0f, false));
-    for (const int hz : { 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
-    {
-        const float x = geo.x (hz);
-        if (H > 0.0f)
-        {
-            g.setColour (Theme::grille.withAlpha ((juce::uint8) 0x8c));
-            g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (x), plotTop, 1.0f, H));
-        }
-        g.setColour (Theme::texteFaible);
-        g.drawText (hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "K",
-                    juce::Rectangle<float> (x - 20.0f, B + 2.0f, 40.0f, 14.0f), juce::Justification::centred, true);
-    }
-
-    // Level grid.
-    for (const int db : { -12, -6, 0, 6, 12 })
-    {
-        const float y = geo.levelY ((float) db);
-        if (W > 0.0f)
-        {
-            g.setColour (Theme::grille.withAlpha ((juce::uint8) (db == 0 ? 0xe6 : 0x66)));
-            g.fillRect (juce::Rectangle<float> (plotLeft, (float) juce::roundToInt (y), W, 1.0f));
-        }
-        g.setColour (juce::Colour (0xa6f0b548));
-        g.drawText ((db > 0 ? "+" : "") + juce::String (db), juce::Rectangle<float> (plotLeft - 28.0f, y - 7.0f, 24.0f, 14.0f),
-                    juce::Justification::centredRight, true);
-    }
-
-    g.setColour (juce::Colour (0x14f0b548));
-    g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
-}
-
-void EqView::build (const Shown& setup)
-{
-    built = setup;
-    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    const float margin = reachOf (doublesGlowWidth) + 1.0f;
-    const auto area = juce::Rectangle<float> (plotLeft, plotTop, geo.plotWidth, geo.plotHeight)
-                          .expanded (margin).transformedBy (frame.getTransform()).getSmallestIntegerContainer();
-    doublesPlot.setArea (area);
-    leadPlot.setArea (area);
-    doublesDrawn = deviceCurve (doublesDisplay);
-    leadDrawn = deviceCurve (leadDisplay);
-    drawSpectra (doublesDrawn, leadDrawn);
-    strokeReach (doublesPlot, doublesDrawn, doublesGlowWidth, doublesReach);
-    strokeReach (leadPlot, leadDrawn, leadWidth, leadReach);
-    frame.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
-    frame.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
-    frame.takeLayerChanges();
-    frame.invalidateAll();
-}
-
-void EqView::redrawWholeInPlace()
-{
-    if (frame.isPlaced())
-        build (built);
-}
-
-void EqView::paint (juce::Graphics& g)
-{
-    const auto setup = shownNow();
-    frame.paintScreen (g, *this, ! sameSetup (built, setup), [this, &setup] { build (setup); },
-                       [this] (juce::Graphics& live) { paintLive (live); },
-                       [this, &setup] (juce::Graphics& live)
-                       {
-                           paintBackdrop (live, setup.low, setup.high);
-                           paintOver (live);
-                       });
-}
-
-// Where the screen cannot keep a picture: every layer drawn by the framework.
-void EqView::paintLive (juce::Graphics& g)
-{
-    frame.unplace();
-    const auto setup = shownNow();
-    const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    paintBackdrop (g, setup.low, setup.high);
-
-    const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
-    juce::Path doublesArea;
-    doublesArea.startNewSubPath (plotLeft, geo.bottom);
-    for (const auto& point : doublesPoints)
-        doublesArea.lineTo (point);
-    doublesArea.lineTo (geo.right, geo.bottom);
-    doublesArea.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (doublesAreaTop, 0.0f, plotTop + 0.3f * geo.plotHeight,
-                                             doublesAreaBottom, 0.0f, geo.bottom, false));
-    g.fillPath (doublesArea);
-    const auto doublesLine = lineThrough (doublesPoints);
-    strokeCurve (g, doublesLine, doublesGlowWidth, doublesGlow);
-    strokeCurve (g, doublesLine, doublesLineWidth, Theme::laiton);
-    strokeCurve (g, lineThrough (spectrumPoints (leadDisplay, geo)), leadWidth, leadLine);
-    paintOver (g);
-}
-
-// Over the spectra: the response, the band's edges, the texts and the glass.
-void EqView::paintOver (juce::Graphics& g) const
-{
-    const auto params = processor.readParameters (false);
-    const double rate = processor.doubler.sampleRate.load();
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto geo = geometryFor (w, h);
-    const float B = geo.bottom, R = geo.right;
-    const float lo = currentValue (*eqLow);
-    const float hi = std::max (1.1f * lo, currentValue (*eqHigh));
-
-    juce::Path response;
-    {
-        const auto ys = responseYs (params, rate, geo);
-        std::array<juce::Point<float>, bandCount> points;
-        for (int k = 0; k < bandCount; ++k)
-            points[(size_t) k] = { geo.bandX (k), ys[(size_t) k] };
-        response = lineThrough (points);
-    }
-    auto responseArea = response;
-    responseArea.lineTo (R, geo.centreY);
-    responseArea.lineTo (plotLeft, geo.centreY);
-    responseArea.closeSubPath();
-    g.setColour (juce::Colour (0x33c9702f));
-    g.fillPath (responseArea);
-    strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
-    strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
-    // Edge handles.
-    for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, lo }, { eqHigh, hi } })
-    {
-        const bool held = dragging == edge;
-        const float x = geo.x (hz);
-        g.setColour (held ? Theme::cuivre : Theme::cuivre.withAlpha ((juce::uint8) 0xbf));
-        g.drawLine (x, plotTop, x, B, held ? 2.0f : 1.0f);
-        juce::Path handle;
-        handle.addTriangle (x - 6.0f, B, x + 6.0f, B, x, B - 9.0f);
-        g.fillPath (handle);
-    }
-
-    const auto font = Theme::mono (10.5f, false);
-    g.setFont (font);
-    g.setColour (juce::Colour (0xd9b4bdd0));
-    g.drawText ("DOUBLES EQ + FILTERS", juce::Rectangle<float> (46.0f, 11.0f, 190.0f, 14.0f), juce::Justification::centredLeft, true);
-
-    float x = 46.0f;
-    for (const auto& [text, colour] : { std::pair<const char*, juce::Colour> { "LEAD", juce::Colour (0xccf4efe4) },
-                                        { "DOUBLES", Theme::laiton }, { "EQ", Theme::corail } })
-    {
-        g.setColour (colour);
-        g.fillRoundedRectangle (x, B - 14.0f, 12.0f, 3.0f, 1.5f);
-        g.setColour (juce::Colour (0xe6b4bdd0));
-        g.drawText (text, juce::Rectangle<float> (x + 16.0f, B - 19.0f, 80.0f, 13.0f), juce::Justification::centredLeft, true);
-        x += Theme::textWidth (font, text) + 30.0f;
-    }
-
-    g.setFont (Theme::mono (11.0f, true));
-    g.setColour (Theme::laiton);
-    g.drawText (gainText (params.eqgain), gainReadoutArea(), juce::Justification::centredLeft, true);
-
-    ScreenSurface::paintScanlinesAndGloss (g, w, h);
-    ScreenSurface::paintTopShadow (g, w);
+    return keptPicture.takeLayerChanges();
 }

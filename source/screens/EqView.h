@@ -2,8 +2,8 @@
 
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
-#include "screens/FunctionPlot.h"
-#include "screens/ScreenFrame.h"
+#include "screens/CurveImage.h"
+#include "screens/ScreenPicture.h"
 #include "screens/ScreenSurface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +27,7 @@ public:
     ~EqView() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void timerCallback() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -36,20 +37,20 @@ public:
 
     // One tick of the displays at a time in milliseconds.
     void refresh (double nowMs);
-    // The spectra moved in the picture to the displays now, returning the area to repaint
-    // (all of it when the picture must be drawn whole at the next paint).
+    // What is shown copied, and the spectra moved in the picture to the displays now,
+    // returning the area to repaint (all of it when the picture must be drawn whole at the
+    // next paint).
     juce::RectangleList<int> advance();
 
     // The picture the last paint copied, in device pixels from the device's origin, and
     // its spectra drawn whole (for tests: a tick's picture must match it).
-    const juce::Image& picture() const noexcept { return frame.getPicture(); }
-    const juce::AffineTransform& pictureTransform() const noexcept { return frame.getTransform(); }
+    const juce::Image& picture() const noexcept { return keptPicture.getPicture(); }
+    const juce::AffineTransform& pictureTransform() const noexcept { return keptPicture.getTransform(); }
     void redrawWholeInPlace();
 
     // The plot of a screen w by h and its axes.
     struct Geometry
     {
-        float w = 0.0f, h = 0.0f;
         float plotWidth = 0.0f, plotHeight = 0.0f; // W, H
         float bottom = 8.0f, right = 40.0f, centreY = 8.0f;
 
@@ -101,6 +102,8 @@ public:
         const juce::RangedAudioParameter* dragging = nullptr;
         std::array<float, bandCount> response {};
     };
+    // Read from the parameters and the engine now; a paint draws from the copy of the
+    // last tick (or resize, or mouse gesture).
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
 
@@ -117,26 +120,20 @@ private:
     void drag (juce::Point<float> mouse);
     float edgeX (const juce::RangedAudioParameter* edge) const;
     void paintBackdrop (juce::Graphics& g, float lowHz, float highHz) const;
-    void paintOver (juce::Graphics& g) const;
-    void paintLive (juce::Graphics& g);
+    void paintOver (juce::Graphics& g, const Shown& setup) const;
+    void paintLive (juce::Graphics& g, const Shown& setup);
     void build (const Shown& setup);
-    // The spectra as curves in device pixels, and drawn into their images (in the rows
-    // and columns those keep open).
-    functionplot::Curve deviceCurve (const float (&display)[bandCount]) const;
-    void drawSpectra (const functionplot::Curve& doubles, const functionplot::Curve& lead);
-    // The rows of each of `plot`'s columns that a stroke of `curve` `width` units wide
-    // (mitered) can shade.
-    void strokeReach (const FunctionPlot& plot, const functionplot::Curve& curve, float width,
-                      std::vector<functionplot::Span>& rows) const;
+    // The spectra as curves in device pixels, and drawn into their images where they
+    // moved since they were drawn (all of them in images just cleared).
+    curves::Curve deviceCurve (const float (&display)[bandCount]) const;
+    void drawSpectra (const curves::Curve& doubles, const curves::Curve& lead);
 
     double lastFreshMs = 0.0;
-    ScreenFrame frame { ScreenSurface::cornerRadius };
-    FunctionPlot doublesPlot, leadPlot;
-    functionplot::Curve doublesDrawn, leadDrawn;
-    // Per column of the spectra's images: the rows the drawn curves' widest strokes reach,
-    // and scratch for those of the next.
-    std::vector<functionplot::Span> doublesReach, leadReach, reach;
-    Shown built;
+    ScreenPicture keptPicture { ScreenSurface::cornerRadius };
+    CurveImage doublesPlot, leadPlot;
+    curves::Curve doublesDrawn, leadDrawn;
+    Shown shown; // copied at the last tick, resize or mouse gesture
+    Shown built; // what the picture was built with
     ShowingCheck showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqView)

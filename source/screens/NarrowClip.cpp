@@ -1,5 +1,7 @@
 #include "screens/NarrowClip.h"
 
+#include "screens/CurveGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,22 +27,17 @@ float farthestReach (const juce::PathStrokeType& stroke) noexcept
     const float width = stroke.getStrokeThickness();
     const auto ends = stroke.getEndStyle();
     // The framework's rounded end is two cubic curves that bulge a little beyond half the
-    // width; a miter's tip lies no farther than three widths beyond the side of the stroke,
-    // where the framework cuts it off.
+    // width.
     const float cap = ends == juce::PathStrokeType::square    ? 0.5f * width * juce::MathConstants<float>::sqrt2
                     : ends == juce::PathStrokeType::rounded ? 0.55f * width
                                                             : 0.5f * width;
-    return stroke.getJointStyle() == juce::PathStrokeType::mitered ? std::max (cap, 3.5f * width) : cap;
+    const auto joints = stroke.getJointStyle() == juce::PathStrokeType::mitered ? curves::Joints::mitered : curves::Joints::round;
+    return std::max (cap, curves::reachOf (width, joints));
 }
 
 void stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
 {
     within (g, path.getBounds().expanded (farthestReach (type)), [&] { g.strokePath (path, type); });
-}
-
-void fill (juce::Graphics& g, const juce::Path& path)
-{
-    within (g, path.getBounds(), [&] { g.fillPath (path); });
 }
 
 } // namespace narrowly

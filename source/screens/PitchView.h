@@ -3,18 +3,21 @@
 #include "editor/RawParameter.h"
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
-#include "screens/FunctionPlot.h"
-#include "screens/ScreenFrame.h"
+#include "screens/CurveImage.h"
+#include "screens/ScreenPicture.h"
 #include "screens/ScreenSurface.h"
+#include "screens/ScrollingCurves.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
-// The SCOPE screen: over the last four seconds, the pitch of the lead and of each double
-// on a 26-semitone axis around the singer's median, with the doubles' pitch deviation
-// and timing as strip charts below. Copies the engine's monitor frames into rings of
-// its own at 30 Hz and paints from them.
+// The SCOPE screen: over the last few seconds, the pitch of the lead and of each double
+// on a semitone axis around the singer's median, with the doubles' pitch deviation and
+// timing as strip charts below. At each tick it copies the engine's monitor frames into
+// rings of its own and what the screen is drawn with (Shown), moves its curves in its
+// picture, and repaints what moved; a paint copies the picture, or, where the context
+// takes no picture, draws the copies live.
 class PitchView : public juce::Component,
                   private juce::Timer
 {
@@ -25,19 +28,20 @@ public:
     ~PitchView() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     // A tick: takes the frames that came, and repaints what they moved.
     void timerCallback() override;
 
-    // The parts of a tick: the frames copied and the median followed; then the curves
-    // moved in the picture, returning the area to repaint (all of it when the picture
-    // must be drawn whole at the next paint).
+    // The parts of a tick: the frames copied, the median followed and what is shown
+    // copied; then the curves moved in the picture, returning the area to repaint (all of
+    // it when the picture must be drawn whole at the next paint).
     void takeFrames();
     juce::RectangleList<int> advance();
 
     // The picture the last paint copied, in device pixels from the device's origin, and
     // its curves drawn whole where the ticks left them (for tests: the two must match).
-    const juce::Image& picture() const noexcept { return frame.getPicture(); }
-    const juce::AffineTransform& pictureTransform() const noexcept { return frame.getTransform(); }
+    const juce::Image& picture() const noexcept { return keptPicture.getPicture(); }
+    const juce::AffineTransform& pictureTransform() const noexcept { return keptPicture.getTransform(); }
     void redrawWholeInPlace();
 
     // The colour of double index + 1 (index & 3), shared with the TAKES screen.
@@ -47,13 +51,13 @@ public:
     struct Layout
     {
         float plotWidth = 0.0f;  // W
-        float right = 0.0f;      // R = 46 + W
-        float available = 0.0f;  // A: the height the three panels share, from y 8
+        float right = 0.0f;      // R: the plots' right edge
+        float available = 0.0f;  // A: the height the three panels share
         juce::Rectangle<float> pitch, deviation, timing;
     };
     static Layout layoutFor (float w, float h) noexcept;
 
-    // Frames in the four seconds shown, at most a ring less one.
+    // Frames in the seconds shown, at most a ring less one.
     static int visibleFrames (double sampleRate, int hop) noexcept;
 
     static float midiOf (float hz) noexcept;
@@ -62,7 +66,8 @@ public:
     // "C4" for 60, "C-1" for 0.
     static juce::String noteLabel (int midi);
 
-    // The half-range of a strip chart for the raw value of its parameter: 40, 80 or 150.
+    // The half-range of a strip chart for the raw value of its parameter: one of a few
+    // steps, so that the chart's scale stays put while the value moves.
     static float stripRange (float rawValue) noexcept;
 
     // Legend texts: "LEAD", "DOUBLE 1 · TUBE 47", and double 2's when two are rendered.
@@ -70,14 +75,15 @@ public:
 
     // Curves through the newest frames + 1 values of a ring whose next slot is
     // writeIndex, the newest on the right edge. The pitch curve lifts its pen where the
-    // ring is below 40 Hz or off the panel; a strip curve where gateHz (when given) is.
+    // ring holds no voice or lies off the panel; a strip curve where gateHz (when given)
+    // holds no voice.
     // As points (a lift where y is not a number), or as paths.
     // `wanted` (frames + 1 flags, by age), when given, leaves out the frames not flagged.
-    static functionplot::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi,
-                                            const char* wanted = nullptr);
-    static functionplot::Curve stripPoints (const float* ring, const float* gateHz, int writeIndex, int frames,
-                                            const Layout& layout, juce::Rectangle<float> panel, float range,
-                                            const char* wanted = nullptr);
+    static curves::Curve pitchPoints (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi,
+                                      const char* wanted = nullptr);
+    static curves::Curve stripPoints (const float* ring, const float* gateHz, int writeIndex, int frames,
+                                      const Layout& layout, juce::Rectangle<float> panel, float range,
+                                      const char* wanted = nullptr);
     static juce::Path pitchCurve (const float* ring, int writeIndex, int frames, const Layout& layout, float medianMidi);
     static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
                                   const Layout& layout, juce::Rectangle<float> panel, float range);
@@ -99,6 +105,8 @@ public:
         int width = -1, height = -1, frames = -1, voices = -1, mic1 = -1, mic2 = -1;
         float deviationRange = 0.0f, timingRange = 0.0f;
     };
+    // Read from the engine and the parameters now; a paint draws from the copy of the
+    // last tick (or resize).
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
 
@@ -113,25 +121,29 @@ private:
     // with only what that uncovers drawn again; or drawn whole.
     juce::RectangleList<int> advanceCurves();
     void drawCurvesWhole (bool keepPlace);
-    void strokeCurves (FunctionPlot& plot, int panel);
+    // Strokes the curves of one panel (0 pitch, 1 deviation, 2 timing) into its image;
+    // `only` (frames + 1 flags, by age), when given, leaves out the frames not flagged.
+    void strokeCurves (CurveImage& image, int panel, const char* only);
     // The horizontal grid lines of the pitch axis, and the labels of its notes.
     juce::RectangleList<int> placeAxis (float medianBefore);
     juce::Rectangle<float> labelsArea (float median) const;
 
     void paintUnder (juce::Graphics& g, bool gridToo);
+    void paintAxis (juce::Graphics& g, bool linesToo);
     void paintOver (juce::Graphics& g);
     void paintLive (juce::Graphics& g);
     void paintStripUnder (juce::Graphics& g, juce::Rectangle<float> panel, float range, const char* unit);
     void paintLegend (juce::Graphics& g, const Layout& layout);
 
     // The curves of each panel, in device pixels.
-    FunctionPlot pitchCurves, deviationCurves, timingCurves;
-    ScreenFrame frame { ScreenSurface::cornerRadius };
-    Shown built;
+    CurveImage pitchCurves, deviationCurves, timingCurves;
+    ScrollingCurves scrolling;
+    ScreenPicture keptPicture { ScreenSurface::cornerRadius };
+    Shown shown; // copied at the last tick, or resize
+    Shown built; // what the picture was built with
     int drawnWriteIndex = 0, drawnMonitorCount = 0;
     float medianDrawn = 60.0f;
-    float carry = 0.5f; // device pixels the frames lie right of their place, plus a half
-    std::vector<char> wanted; // by age: the frames a tick draws again (empty: all)
+    std::vector<char> wanted; // by age: the frames a tick draws again
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     ShowingCheck showing;

@@ -24,15 +24,6 @@ void paintBackground (juce::Graphics& g, const juce::Component& screen, CachedLa
     cache.paint (g, screen, [w, h] (juce::Graphics& layer) { paintBackground (layer, w, h); });
 }
 
-juce::AffineTransform deviceTransform (juce::Graphics& g, const juce::Component& screen)
-{
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    juce::AffineTransform t;
-    if (CachedLayer::deviceTransform (screen, scale, t))
-        return t;
-    return juce::AffineTransform::scale (scale);
-}
-
 void paintScanlinesAndGloss (juce::Graphics& g, float w, float h, juce::uint8 glossAlpha)
 {
     if (w > 0.0f)

@@ -22,11 +22,6 @@ void paintBackground (juce::Graphics& g, float w, float h);
 // cost more than anything else a screen draws, and they change only with its size.
 void paintBackground (juce::Graphics& g, const juce::Component& screen, CachedLayer& cache);
 
-// The transform from a screen's coordinates to the device pixels `g` paints: its place
-// on the device to the fraction of a pixel when the framework's software renderer
-// paints it, else the context's scale.
-juce::AffineTransform deviceTransform (juce::Graphics& g, const juce::Component& screen);
-
 // Scanlines every 3 px and the gloss over the left part, white at `glossAlpha` in the
 // top left corner fading out towards the bottom.
 void paintScanlinesAndGloss (juce::Graphics& g, float w, float h, juce::uint8 glossAlpha = 0x0f);

@@ -77,7 +77,7 @@ TEST (PanelPainting, BackgroundRenderedAtTheDisplaysDensityOnceperLayout)
         testplugin::paintPicture (canvas, "canvas-scale", c.scale);
         EXPECT_EQ (canvas.background.getWidth(), c.width) << c.scale;
         EXPECT_EQ (canvas.background.getHeight(), c.height) << c.scale;
-        EXPECT_EQ (canvas.backgroundState, 0);
+        EXPECT_FALSE (canvas.backgroundStale);
     }
 
     // Another paint at the same density reuses the image; a new layout renders anew.
@@ -85,7 +85,7 @@ TEST (PanelPainting, BackgroundRenderedAtTheDisplaysDensityOnceperLayout)
     testplugin::paintPicture (canvas, "canvas-scale", 1.02f);
     EXPECT_EQ (canvas.background.getPixelData(), rendered);
     canvas.setSpec (layout::compute ({}).spec);
-    EXPECT_EQ (canvas.backgroundState, -1);
+    EXPECT_TRUE (canvas.backgroundStale);
     testplugin::paintPicture (canvas, "canvas-scale", 1.0f);
     EXPECT_NE (canvas.background.getPixelData(), rendered);
 }

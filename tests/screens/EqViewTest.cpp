@@ -302,6 +302,7 @@ TEST (EqView, GainReadoutIsNotUnderTheTabs)
 
     EqRig rig;
     testplugin::setValue (rig.processor, ids::eqgain, 3.5f);
+    rig.view.advance(); // the tick that takes the new gain
     const auto picture = testplugin::paintPicture (rig.view, "eq-gain-readout", 2.0f);
     EXPECT_GT (picture.count (EqView::gainReadoutArea(), [] (juce::Colour p) { return near (p, Theme::laiton, 40); }), 20);
 }
@@ -331,6 +332,7 @@ TEST (EqView, PictureWithAVoicePlaying)
 
     // A boost peaks inside the band, near +6 dB.
     testplugin::setValue (*rig.processor, ids::eqgain, 6.0f);
+    view.advance(); // the tick that takes the new gain
     picture = testplugin::paintPicture (view, "eq-voice-boost", 2.0f);
     EXPECT_GT (picture.count ({ middle - 3.0f, geometry.levelY (6.0f) - 3.0f, 6.0f, 6.0f }, isResponse), 0);
     EXPECT_EQ (picture.count ({ middle - 3.0f, geometry.centreY - 2.0f, 6.0f, 4.0f }, isResponse), 0);

@@ -37,6 +37,14 @@ std::vector<juce::Path> curves()
     all.push_back (lifted);
     return all;
 }
+
+// A fill with its clip narrowed to the bounds of its ink, as a stroke is narrowed.
+void narrowedFill (juce::Graphics& g, const juce::Path& path)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (path.getBounds().expanded (2.0f).getSmallestIntegerContainer()))
+        g.fillPath (path);
+}
 } // namespace
 
 // Every point of the outline the framework strokes lies within the stroke's farthest
@@ -80,7 +88,7 @@ TEST (NarrowClip, NarrowedStrokePaintsTheSame)
             area.lineTo (210, 90);
             area.lineTo (10, 90);
             area.closeSubPath();
-            narrow ? narrowly::fill (g, area) : g.fillPath (area);
+            narrow ? narrowedFill (g, area) : g.fillPath (area);
         }
         bool narrow = false;
     };

@@ -1,9 +1,9 @@
-#include "screens/ScreenFrame.h"
+#include "screens/ScreenPicture.h"
 
 #include "editor/CachedLayer.h"
-#include "engine/VectorClones.h"
-#include "screens/FunctionPlot.h"
+#include "screens/CurveImage.h"
 #include "screens/OpaqueImage.h"
+#include "screens/PixelBlends.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,91 +12,21 @@
 
 namespace
 {
-// A picture larger than this is not worth keeping.
-constexpr double largestPixels = 16.0 * 1024.0 * 1024.0;
-
 // More areas than this waiting for a paint: the whole picture is composed instead.
 constexpr size_t mostPending = 4096;
-
-// `source` (premultiplied) over `target`, in the framework's own arithmetic
-// (PixelARGB::blend), without a branch, so that the compiler can take several pixels at
-// once.
-forcedinline juce::uint32 blended (juce::uint32 source, juce::uint32 target) noexcept
-{
-    const juce::uint32 keep = 256u - (source >> 24);
-    juce::uint32 rb = (source & 0x00ff00ffu) + (((target & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
-    juce::uint32 ag = ((source >> 8) & 0x00ff00ffu) + ((((target >> 8) & 0x00ff00ffu) * keep >> 8) & 0x00ff00ffu);
-    // Saturate each channel, as the framework's clamp does.
-    rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00ff00ffu;
-    ag = (ag | (0x01000100u - ((ag >> 8) & 0x00010001u))) & 0x00ff00ffu;
-    return rb | (ag << 8);
-}
-
-// `src` over each of `count` pixels of `dst`.
-VIRELUNE_VECTOR_CLONES void blendRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
-{
-    auto* d = reinterpret_cast<juce::uint32*> (dst);
-    const auto* s = reinterpret_cast<const juce::uint32*> (src);
-    for (int i = 0; i < count; ++i)
-        d[i] = blended (s[i], d[i]);
-}
-
-// One colour over each of `count` pixels of `dst`.
-VIRELUNE_VECTOR_CLONES void blendColourRow (juce::uint8* dst, juce::uint32 colour, int count) noexcept
-{
-    auto* d = reinterpret_cast<juce::uint32*> (dst);
-    for (int i = 0; i < count; ++i)
-        d[i] = blended (colour, d[i]);
-}
-
-// The same for a layer that is mostly transparent (a curve's image): runs of transparent
-// pixels, which change nothing, are passed over a few at a time, and the groups that hold
-// ink side by side are blended in one call.
-void blendSparseRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
-{
-    constexpr int run = 8;
-    const auto* s = reinterpret_cast<const juce::uint32*> (src);
-    const auto blend = [dst, src] (int from, int to) { blendRow (dst + (size_t) from * 4, src + (size_t) from * 4, to - from); };
-    int inkFrom = -1; // where the groups with ink met so far begin
-    for (int i = 0; i < count; i += run)
-    {
-        // A whole group as four words of two pixels.
-        juce::uint64 any = 0;
-        if (i + run <= count)
-        {
-            juce::uint64 words[run / 2];
-            std::memcpy (words, s + i, sizeof (words));
-            any = (words[0] | words[1]) | (words[2] | words[3]);
-        }
-        else
-        {
-            for (int k = i; k < count; ++k)
-                any |= s[k];
-        }
-        if (any != 0 && inkFrom < 0)
-            inkFrom = i;
-        else if (any == 0 && inkFrom >= 0)
-        {
-            blend (inkFrom, i);
-            inkFrom = -1;
-        }
-    }
-    if (inkFrom >= 0)
-        blend (inkFrom, count);
-}
 } // namespace
 
-bool ScreenFrame::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
+bool ScreenPicture::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
 {
     return CachedLayer::placeFor (g, owner, corner, toDevice);
 }
 
-float ScreenFrame::getScale() const noexcept
+float ScreenPicture::getScale() const noexcept
 {
-    return std::sqrt (std::abs (transform.getDeterminant()));
+    return CachedLayer::scaleOf (transform);
 }
 
-bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
+bool ScreenPicture::place (const juce::AffineTransform& toDevice, int w, int h)
 {
     if (picture.isValid() && toDevice == transform && w == width && h == height)
         return false;
@@ -109,7 +39,7 @@ bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
     lines.clear();
     linesFrom = 0;
     linesTo = -1;
-    if (area.isEmpty() || area.getX() < 0 || area.getY() < 0 || (double) area.getRight() * area.getBottom() > largestPixels)
+    if (area.isEmpty() || ! CachedLayer::worthKeeping (area))
     {
         under = over = picture = {};
         return true;
@@ -126,7 +56,7 @@ bool ScreenFrame::place (const juce::AffineTransform& toDevice, int w, int h)
     return true;
 }
 
-void ScreenFrame::render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea)
+void ScreenPicture::render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea)
 {
     deviceArea = deviceArea.getIntersection (area);
     if (! target.isValid() || deviceArea.isEmpty())
@@ -141,22 +71,22 @@ void ScreenFrame::render (juce::Image& target, const Draw& draw, juce::Rectangle
     invalidate (deviceArea);
 }
 
-void ScreenFrame::renderUnder (const Draw& draw)
+void ScreenPicture::renderUnder (const Draw& draw)
 {
     render (under, draw, area);
 }
 
-void ScreenFrame::renderUnder (const Draw& draw, juce::Rectangle<int> deviceArea)
+void ScreenPicture::renderUnder (const Draw& draw, juce::Rectangle<int> deviceArea)
 {
     render (under, draw, deviceArea);
 }
 
-void ScreenFrame::renderOver (const Draw& draw)
+void ScreenPicture::renderOver (const Draw& draw)
 {
     renderOver (draw, area);
 }
 
-void ScreenFrame::renderOver (const Draw& draw, juce::Rectangle<int> deviceArea)
+void ScreenPicture::renderOver (const Draw& draw, juce::Rectangle<int> deviceArea)
 {
     render (over, draw, deviceArea);
     if (! over.isValid())
@@ -179,12 +109,12 @@ void ScreenFrame::renderOver (const Draw& draw, juce::Rectangle<int> deviceArea)
     }
 }
 
-void ScreenFrame::addLayer (const FunctionPlot& plot)
+void ScreenPicture::addLayer (CurveImage& curves)
 {
-    layers.push_back (&plot);
+    layers.push_back (&curves);
 }
 
-juce::RectangleList<int> ScreenFrame::setLines (int firstColumn, int lastColumn, const std::vector<juce::PixelARGB>& rowColours)
+juce::RectangleList<int> ScreenPicture::setLines (int firstColumn, int lastColumn, const std::vector<juce::PixelARGB>& rowColours)
 {
     juce::RectangleList<int> repaints;
     const int rows = picture.getHeight();
@@ -223,7 +153,7 @@ juce::RectangleList<int> ScreenFrame::setLines (int firstColumn, int lastColumn,
     return repaints;
 }
 
-void ScreenFrame::invalidate (juce::Rectangle<int> deviceArea)
+void ScreenPicture::invalidate (juce::Rectangle<int> deviceArea)
 {
     deviceArea = deviceArea.getIntersection (area);
     if (deviceArea.isEmpty())
@@ -236,7 +166,7 @@ void ScreenFrame::invalidate (juce::Rectangle<int> deviceArea)
     pending.push_back (deviceArea);
 }
 
-void ScreenFrame::ask (juce::Rectangle<int> deviceArea)
+void ScreenPicture::ask (juce::Rectangle<int> deviceArea)
 {
     // A repaint covers the device pixels of the screen's units that hold these, a little
     // more than they: so does the piece to copy.
@@ -244,24 +174,24 @@ void ScreenFrame::ask (juce::Rectangle<int> deviceArea)
         asked.push_back (toDevice (fromDevice (deviceArea).toFloat()));
 }
 
-void ScreenFrame::invalidateAll()
+void ScreenPicture::invalidateAll()
 {
     pending.clear();
     if (! area.isEmpty())
         pending.push_back (area);
 }
 
-juce::Rectangle<int> ScreenFrame::toDevice (juce::Rectangle<float> r) const
+juce::Rectangle<int> ScreenPicture::toDevice (juce::Rectangle<float> r) const
 {
     return r.transformedBy (transform).getSmallestIntegerContainer();
 }
 
-juce::Rectangle<int> ScreenFrame::fromDevice (juce::Rectangle<int> r) const
+juce::Rectangle<int> ScreenPicture::fromDevice (juce::Rectangle<int> r) const
 {
     return r.toFloat().transformedBy (transform.inverted()).getSmallestIntegerContainer();
 }
 
-juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int wastedPixels)
+juce::RectangleList<int> ScreenPicture::takeLayerChanges (int sliceWidth, int wastedPixels)
 {
     juce::RectangleList<int> repaints;
     sliceWidth = std::max (1, sliceWidth);
@@ -273,22 +203,21 @@ juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int wast
         // Layers over one area (curves drawn over each other) change rows that overlap:
         // their changes are taken together, so that no pixel is composed twice.
         const auto layerArea = layers[i]->getArea();
-        std::vector<FunctionPlot*> together;
+        std::vector<CurveImage*> together;
         for (size_t j = i; j < layers.size(); ++j)
             if (! taken[j] && layers[j]->getArea() == layerArea)
             {
                 taken[j] = true;
-                if (layers[j]->getImage().isValid())
-                    together.push_back (const_cast<FunctionPlot*> (layers[j]));
+                together.push_back (layers[j]);
             }
-        const int columns = together.empty() ? 0 : layerArea.getWidth();
+        const int columns = layerArea.getWidth();
         changedTop.assign ((size_t) columns, INT_MAX);
         changedBottom.assign ((size_t) columns, -1);
         for (const auto* layer : together)
             for (int c = 0; c < columns; ++c)
             {
-                changedTop[(size_t) c] = std::min (changedTop[(size_t) c], layer->changedTop (c));
-                changedBottom[(size_t) c] = std::max (changedBottom[(size_t) c], layer->changedBottom (c));
+                changedTop[(size_t) c] = std::min (changedTop[(size_t) c], layer->changes().top (c));
+                changedBottom[(size_t) c] = std::max (changedBottom[(size_t) c], layer->changes().bottom (c));
             }
 
         // Columns side by side are repainted as one rectangle while it holds at most
@@ -350,7 +279,7 @@ juce::RectangleList<int> ScreenFrame::takeLayerChanges (int sliceWidth, int wast
     return repaints;
 }
 
-void ScreenFrame::compose()
+void ScreenPicture::compose()
 {
     if (! picture.isValid())
     {
@@ -362,7 +291,7 @@ void ScreenFrame::compose()
     pending.clear();
 }
 
-void ScreenFrame::composeArea (juce::Rectangle<int> r)
+void ScreenPicture::composeArea (juce::Rectangle<int> r)
 {
     r = r.getIntersection (area);
     if (r.isEmpty())
@@ -380,38 +309,22 @@ void ScreenFrame::composeArea (juce::Rectangle<int> r)
     {
         const auto colour = lines[(size_t) y];
         if (colour.getAlpha() != 0)
-            blendColourRow (pixelAt (out, lineFrom, y), colour.getNativeARGB(), lineTo - lineFrom + 1);
+            pixelblends::blendColourRow (pixelAt (out, lineFrom, y), colour.getNativeARGB(), lineTo - lineFrom + 1);
     }
 
     for (const auto* layer : layers)
-    {
-        const auto& image = layer->getImage();
-        const auto part = r.getIntersection (layer->getArea());
-        if (! image.isValid() || part.isEmpty())
-            continue;
-        const juce::Image::BitmapData ink (image, juce::Image::BitmapData::readOnly);
-        const auto origin = layer->getArea().getPosition();
-        // The layer's columns lie in a ring: the part may wrap round its image's edge.
-        const int first = layer->physical (part.getX() - origin.x);
-        const int before = std::min (part.getWidth(), image.getWidth() - first);
-        for (int y = part.getY(); y < part.getBottom(); ++y)
-        {
-            blendSparseRow (pixelAt (out, part.getX(), y), pixelAt (ink, first, y - origin.y), before);
-            if (before < part.getWidth())
-                blendSparseRow (pixelAt (out, part.getX() + before, y), pixelAt (ink, 0, y - origin.y), part.getWidth() - before);
-        }
-    }
+        layer->blendOver (out, r);
 
     // The top layer only where it holds colour (scanline rows, the gloss, the texts).
     for (int y = r.getY(); y < r.getBottom(); ++y)
     {
         const int from = std::max (r.getX(), overFrom[(size_t) y]), to = std::min (r.getRight(), overTo[(size_t) y]);
         if (from < to)
-            blendRow (pixelAt (out, from, y), pixelAt (top, from, y), to - from);
+            pixelblends::blendRow (pixelAt (out, from, y), pixelAt (top, from, y), to - from);
     }
 }
 
-void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)
+void ScreenPicture::paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive)
 {
     compose();
     const auto inside = CachedLayer::paintBand (g, owner, CachedLayer::bandWidth (corner, getScale()), drawLive);
@@ -442,7 +355,7 @@ void ScreenFrame::paint (juce::Graphics& g, const juce::Component& owner, const 
     }
 }
 
-juce::RectangleList<int> ScreenFrame::piecesToCopy (juce::Rectangle<int> clipBounds, juce::RectangleList<int>& rest)
+juce::RectangleList<int> ScreenPicture::piecesToCopy (juce::Rectangle<int> clipBounds, juce::RectangleList<int>& rest)
 {
     // The framework copies an image through an edge table as tall as the image, from which
     // it cuts every part of the clip that is missing: a copy of the whole picture for a few
@@ -463,7 +376,7 @@ juce::RectangleList<int> ScreenFrame::piecesToCopy (juce::Rectangle<int> clipBou
     return pieces;
 }
 
-void ScreenFrame::paintScreen (juce::Graphics& g, const juce::Component& owner, bool setupChanged,
+void ScreenPicture::paintScreen (juce::Graphics& g, const juce::Component& owner, bool setupChanged,
                                const std::function<void()>& build, const Draw& live, const Draw& band)
 {
     juce::AffineTransform t;

@@ -1,42 +1,47 @@
 // Curves drawn straight into device pixels: where a vertical line crosses the pieces of a
 // stroke, how much of each row a span covers, and the strokes and fills themselves, row
 // by row, beside what the framework's path renderer draws for the same curve.
-#include "screens/FunctionPlot.h"
+#include "screens/CurveImage.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace
 {
-using functionplot::Point;
-using functionplot::Span;
-using Joints = FunctionPlot::Joints;
+using curves::Point;
+using curves::Span;
+using Joints = CurveImage::Joints;
 constexpr float lift = std::numeric_limits<float>::quiet_NaN();
 
-// The coverage of a pixel of the plot's image, 0..1, from its alpha (white ink).
-float coverageAt (const FunctionPlot& plot, int x, int y)
+// Where the line x = `x` crosses a convex polygon.
+Span polygonSpan (const Point* corners, int count, float x)
 {
-    return plot.getImage().getPixelAt (x, y).getFloatAlpha();
+    return curves::spanOf (curves::sidesOf (corners, count), x);
+}
+
+// The coverage of a pixel of the image's area, 0..1, from its alpha (white ink).
+float coverageAt (const CurveImage& plot, int x, int y)
+{
+    return (float) plot.pixel (x, y).getAlpha() * (1.0f / 255.0f);
 }
 
 // The ink of one column, summed over its rows: a stroke's width across it.
-float columnInk (const FunctionPlot& plot, int x)
+float columnInk (const CurveImage& plot, int x)
 {
     float sum = 0.0f;
-    for (int y = 0; y < plot.getImage().getHeight(); ++y)
+    for (int y = 0; y < plot.getArea().getHeight(); ++y)
         sum += coverageAt (plot, x, y);
     return sum;
 }
 
 // The middle of the ink in a column.
-float columnCentre (const FunctionPlot& plot, int x)
+float columnCentre (const CurveImage& plot, int x)
 {
     float sum = 0.0f, moment = 0.0f;
-    for (int y = 0; y < plot.getImage().getHeight(); ++y)
+    for (int y = 0; y < plot.getArea().getHeight(); ++y)
     {
         const float c = coverageAt (plot, x, y);
         sum += c;
@@ -45,67 +50,67 @@ float columnCentre (const FunctionPlot& plot, int x)
     return sum > 0.0f ? moment / sum : -1.0f;
 }
 
-FunctionPlot plotOf (int w, int h)
+CurveImage plotOf (int w, int h)
 {
-    FunctionPlot plot;
+    CurveImage plot;
     plot.setArea ({ 0, 0, w, h });
     return plot;
 }
 
-functionplot::Curve horizontal (float y, float x0, float x1, float step = 1.9f)
+curves::Curve horizontal (float y, float x0, float x1, float step = 1.9f)
 {
-    functionplot::Curve curve;
+    curves::Curve curve;
     for (float x = x0; x <= x1; x += step)
         curve.push_back ({ x, y });
     return curve;
 }
 } // namespace
 
-TEST (FunctionPlot, SpansOfPiecesAlongAVerticalLine)
+TEST (CurveImage, SpansOfPiecesAlongAVerticalLine)
 {
     // A rectangle tilted 45 degrees: a diamond of half diagonal 2 around (10, 10).
     const Point diamond[] = { { 8, 10 }, { 10, 8 }, { 12, 10 }, { 10, 12 } };
     const struct { float x, top, bottom; } cases[] = { { 10.0f, 8.0f, 12.0f }, { 9.0f, 9.0f, 11.0f }, { 11.5f, 9.5f, 10.5f } };
     for (const auto& c : cases)
     {
-        const auto span = functionplot::polygonSpan (diamond, 4, c.x);
+        const auto span = polygonSpan (diamond, 4, c.x);
         EXPECT_NEAR (span.top, c.top, 1e-5f) << c.x;
         EXPECT_NEAR (span.bottom, c.bottom, 1e-5f) << c.x;
     }
-    EXPECT_TRUE (functionplot::polygonSpan (diamond, 4, 12.5f).isEmpty());
+    EXPECT_TRUE (polygonSpan (diamond, 4, 12.5f).isEmpty());
 
-    const auto disc = functionplot::discSpan ({ 5, 5 }, 2.0f, 5.0f + std::sqrt (3.0f));
+    const auto disc = curves::discSpan ({ 5, 5 }, 2.0f, 5.0f + std::sqrt (3.0f));
     EXPECT_NEAR (disc.top, 4.0f, 1e-5f);
     EXPECT_NEAR (disc.bottom, 6.0f, 1e-5f);
-    EXPECT_TRUE (functionplot::discSpan ({ 5, 5 }, 2.0f, 7.5f).isEmpty());
+    EXPECT_TRUE (curves::discSpan ({ 5, 5 }, 2.0f, 7.5f).isEmpty());
 
     Point corners[4];
-    functionplot::segmentCorners ({ 0, 10 }, { 10, 10 }, 1.5f, corners);
-    const auto across = functionplot::polygonSpan (corners, 4, 5.0f);
+    curves::segmentCorners ({ 0, 10 }, { 10, 10 }, 1.5f, corners);
+    const auto across = polygonSpan (corners, 4, 5.0f);
     EXPECT_FLOAT_EQ (across.top, 8.5f);
     EXPECT_FLOAT_EQ (across.bottom, 11.5f);
 }
 
-TEST (FunctionPlot, JointsAsTheFrameworkCutsThem)
+TEST (CurveImage, JointsAsTheFrameworkCutsThem)
 {
     Point corners[4];
     // A right-angle turn, right then down: the miter's tip at the outer corner.
-    ASSERT_EQ (functionplot::joinCorners ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 1.0f, true, corners), 4);
+    ASSERT_EQ (curves::joinCorners ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 1.0f, true, corners), 4);
     EXPECT_NEAR (corners[2].x, 11.0f, 1e-5f);
     EXPECT_NEAR (corners[2].y, -1.0f, 1e-5f);
     // Bevelled instead of mitered: three corners, no tip.
-    EXPECT_EQ (functionplot::joinCorners ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 1.0f, false, corners), 3);
+    EXPECT_EQ (curves::joinCorners ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 1.0f, false, corners), 3);
     // A spike so sharp the tip would pass three widths beyond the side: a bevel.
-    EXPECT_EQ (functionplot::joinCorners ({ 0, 0 }, { 10, 0 }, { 0, 1 }, 1.0f, true, corners), 3);
+    EXPECT_EQ (curves::joinCorners ({ 0, 0 }, { 10, 0 }, { 0, 1 }, 1.0f, true, corners), 3);
     // Straight on: nothing.
-    EXPECT_EQ (functionplot::joinCorners ({ 0, 0 }, { 10, 0 }, { 20, 0 }, 1.0f, true, corners), 0);
+    EXPECT_EQ (curves::joinCorners ({ 0, 0 }, { 10, 0 }, { 20, 0 }, 1.0f, true, corners), 0);
 
     // A round joint bulges past its bevel by the half width times 1 - cos (turn / 2).
-    EXPECT_NEAR (functionplot::roundBulge ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 2.0f), 2.0f * (1.0f - std::sqrt (0.5f)), 1e-5f);
-    EXPECT_LT (functionplot::roundBulge ({ 0, 0 }, { 10, 0 }, { 20, 0.5f }, 4.0f), 0.01f);
+    EXPECT_NEAR (curves::roundBulge ({ 0, 0 }, { 10, 0 }, { 10, 10 }, 2.0f), 2.0f * (1.0f - std::sqrt (0.5f)), 1e-5f);
+    EXPECT_LT (curves::roundBulge ({ 0, 0 }, { 10, 0 }, { 20, 0.5f }, 4.0f), 0.01f);
 }
 
-TEST (FunctionPlot, CoverageOfRows)
+TEST (CurveImage, CoverageOfRows)
 {
     const struct { Span span; float expected[6]; } cases[] = {
         { { 2.5f, 4.25f }, { 0, 0, 0.5f, 1, 0.25f, 0 } },
@@ -117,7 +122,7 @@ TEST (FunctionPlot, CoverageOfRows)
     for (const auto& c : cases)
     {
         float rows[6] {};
-        functionplot::addCoverage (c.span, 1.0f, rows, 6);
+        curves::addCoverage (c.span, 1.0f, rows, 6);
         for (int r = 0; r < 6; ++r)
             EXPECT_NEAR (rows[r], c.expected[r], 1e-6f) << c.span.top << ".." << c.span.bottom << " row " << r;
     }
@@ -125,7 +130,7 @@ TEST (FunctionPlot, CoverageOfRows)
 
 // A level stroke covers its width in every column, centred on its line, whatever the
 // width and wherever the line falls between rows.
-TEST (FunctionPlot, LevelStrokeRowByRow)
+TEST (CurveImage, LevelStrokeRowByRow)
 {
     const struct { float y, width; float rows[5]; } cases[] = {
         // rows 8 .. 12
@@ -148,9 +153,9 @@ TEST (FunctionPlot, LevelStrokeRowByRow)
 
 // Slopes and turns: each column holds as much ink as the framework's stroke of the
 // same curve, with its middle in the same place and no pixel far from the framework's.
-TEST (FunctionPlot, StrokesAsTheFrameworkDrawsThem)
+TEST (CurveImage, StrokesAsTheFrameworkDrawsThem)
 {
-    functionplot::Curve wave;
+    curves::Curve wave;
     for (int i = 0; i <= 60; ++i)
     {
         const float x = 4.0f + (float) i * 1.9f;
@@ -167,7 +172,7 @@ TEST (FunctionPlot, StrokesAsTheFrameworkDrawsThem)
             {
                 juce::Graphics g (reference);
                 g.setColour (juce::Colours::white);
-                g.strokePath (functionplot::pathOf (wave),
+                g.strokePath (curves::pathOf (wave),
                               joints == Joints::round
                                   ? juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
                                   : juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
@@ -194,7 +199,7 @@ TEST (FunctionPlot, StrokesAsTheFrameworkDrawsThem)
 
 // Where the pen lifts, nothing is drawn but the ends: round ends reach half the width
 // past the last point, flat ends stop at it.
-TEST (FunctionPlot, PenLiftsAndEnds)
+TEST (CurveImage, PenLiftsAndEnds)
 {
     auto curve = horizontal (12.0f, 4.0f, 30.0f, 2.0f);  // up to x 30
     curve.push_back ({ 31.0f, lift });
@@ -223,12 +228,12 @@ TEST (FunctionPlot, PenLiftsAndEnds)
 // A column that a curve crosses more than once (two stretches of the pen whose ends share
 // columns, a stretch that turns back) keeps the rows between the crossings bare: only a
 // stretch running left to right covers one interval of each column.
-TEST (FunctionPlot, CrossingsOfOneColumnStayApart)
+TEST (CurveImage, CrossingsOfOneColumnStayApart)
 {
     struct Case
     {
         const char* name;
-        functionplot::Curve curve;
+        curves::Curve curve;
         int column, inkAbove, bare, inkBelow; // rows of the column
     };
     const Case cases[] = {
@@ -250,9 +255,9 @@ TEST (FunctionPlot, CrossingsOfOneColumnStayApart)
 
 // Curves reaching past the image are cut at its edges; the image sits anywhere on the
 // device, and a stroke at twice the scale is twice as wide, around the same line.
-TEST (FunctionPlot, EdgesOfTheImageAndScale)
+TEST (CurveImage, EdgesOfTheImageAndScale)
 {
-    FunctionPlot plot;
+    CurveImage plot;
     plot.setArea ({ 100, 50, 40, 20 });
     plot.stroke ({ { 60, 40 }, { 120, 60.5f }, { 200, 60.5f } }, 3.0f, Joints::mitered, juce::Colours::white);
     EXPECT_NEAR (columnInk (plot, 35), 3.0f, 0.01f); // device x 135
@@ -262,7 +267,7 @@ TEST (FunctionPlot, EdgesOfTheImageAndScale)
     for (const float scale : { 1.0f, 2.0f })
     {
         auto scaled = plotOf (200, 60);
-        functionplot::Curve curve;
+        curves::Curve curve;
         for (const auto p : horizontal (12.3f, 5.0f, 90.0f))
             curve.push_back (p * scale);
         scaled.stroke (curve, 2.2f * scale, Joints::round, juce::Colours::white);
@@ -277,16 +282,16 @@ TEST (FunctionPlot, EdgesOfTheImageAndScale)
 
 // The area between a curve and its baseline: from the curve's row to the baseline, only
 // over the curve's x range, in the colour of each row's middle.
-TEST (FunctionPlot, FillDownToTheBaseline)
+TEST (CurveImage, FillDownToTheBaseline)
 {
     auto plot = plotOf (80, 60);
-    const functionplot::Curve curve { { 10.0f, 20.5f }, { 40.0f, 20.5f }, { 70.0f, 50.5f } };
+    const curves::Curve curve { { 10.0f, 20.5f }, { 40.0f, 20.5f }, { 70.0f, 50.5f } };
     const juce::ColourGradient gradient (juce::Colours::white, 0.0f, 0.0f, juce::Colours::white.withAlpha (0.0f), 0.0f, 60.0f, false);
     plot.fill (curve, 55.0f, gradient);
 
     EXPECT_FLOAT_EQ (coverageAt (plot, 25, 19), 0.0f);
-    EXPECT_NEAR (plot.getImage().getPixelAt (25, 20).getAlpha(), 0.5f * (1.0f - 20.5f / 60.0f) * 255.0f, 2.0f); // the top edge
-    EXPECT_NEAR (plot.getImage().getPixelAt (25, 30).getAlpha(), (1.0f - 30.5f / 60.0f) * 255.0f, 1.5f);
+    EXPECT_NEAR (plot.pixel (25, 20).getAlpha(), 0.5f * (1.0f - 20.5f / 60.0f) * 255.0f, 2.0f); // the top edge
+    EXPECT_NEAR (plot.pixel (25, 30).getAlpha(), (1.0f - 30.5f / 60.0f) * 255.0f, 1.5f);
     EXPECT_FLOAT_EQ (coverageAt (plot, 25, 55), 0.0f); // the baseline is the bottom
     EXPECT_FLOAT_EQ (coverageAt (plot, 5, 40), 0.0f);  // left of the curve
     EXPECT_FLOAT_EQ (coverageAt (plot, 75, 54), 0.0f); // right of it
@@ -307,18 +312,18 @@ TEST (FunctionPlot, FillDownToTheBaseline)
 // A curve that moves left by whole pixels, and up or down by whole rows: the image moved,
 // with only its ends drawn again, holds the pixels of the moved curve drawn whole, and
 // the rows it reports changed hold every pixel that changed.
-TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
+TEST (CurveImage, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
 {
     // Sixty frames from `first` on, 1.9 pixels apart, with pen lifts.
     const auto curveFrom = [] (int first, float carry, float down)
     {
-        functionplot::Curve curve;
+        curves::Curve curve;
         for (int i = first; i < first + 60; ++i)
             curve.push_back ({ 2.0f + 1.9f * (float) (i - first) + carry,
                                i % 17 == 9 ? lift : 20.0f + down + 9.0f * std::sin (0.3f * (float) i) });
         return curve;
     };
-    const auto strokes = [] (FunctionPlot& plot, const functionplot::Curve& curve)
+    const auto strokes = [] (CurveImage& plot, const curves::Curve& curve)
     {
         for (const float width : { 4.0f, 1.4f })
             plot.stroke (curve, width, Joints::mitered, juce::Colours::white.withAlpha (0.5f));
@@ -334,12 +339,13 @@ TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
             for (int x = 0; x < 130; ++x)
                 before.push_back (moved.pixel (x, y).getNativeARGB());
         moved.forgetChanges();
-        moved.scroll (9, down);
         const auto after = curveFrom (5, 0.5f, (float) down);
-        moved.redrawColumns ((int) after[54].x - 12, INT_MAX);
-        moved.redrawColumns (INT_MIN, (int) after.front().x + 12);
-        strokes (moved, after);
-        moved.allColumns();
+        {
+            auto redraw = moved.scroll (9, down);
+            redraw.columns ((int) after[54].x - 12, 129);
+            redraw.columns (0, (int) after.front().x + 12);
+            strokes (moved, after);
+        }
 
         auto whole = plotOf (130, 40);
         strokes (whole, after);
@@ -353,7 +359,7 @@ TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
                 ASSERT_NEAR (a.getAlpha(), b.getAlpha(), 1) << x << ", " << y;
                 if (moved.pixel (x, y).getNativeARGB() != before[(size_t) (y * 130 + x)])
                 {
-                    ASSERT_TRUE (moved.changedTop (x) <= y && y <= moved.changedBottom (x)) << x << ", " << y << " changed unreported";
+                    ASSERT_TRUE (moved.changes().top (x) <= y && y <= moved.changes().bottom (x)) << x << ", " << y << " changed unreported";
                 }
             }
         EXPECT_GT (ink, 500);
@@ -363,18 +369,18 @@ TEST (FunctionPlot, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
 // A curve that moves in every column (a spectrum from one tick to the next): each column
 // drawn again only in the rows both strokes reach, with the area under the curve kept
 // where it was, holds the pixels of the new curve drawn whole, sharp turns included.
-TEST (FunctionPlot, RedrawingTheRowsBothStrokesReachGivesTheWholeDrawing)
+TEST (CurveImage, RedrawingTheRowsBothStrokesReachGivesTheWholeDrawing)
 {
     const auto curveOf = [] (float phase, float lift)
     {
-        functionplot::Curve curve;
+        curves::Curve curve;
         for (int i = 0; i <= 40; ++i)
             curve.push_back ({ 3.0f * (float) i + 2.0f, 30.0f - lift + 8.0f * std::sin (0.4f * (float) i + phase)
                                                             + (i % 13 == 6 ? 22.0f : 0.0f) });
         return curve;
     };
     const juce::ColourGradient gradient (juce::Colours::orange.withAlpha (0.4f), 0, 10, juce::Colours::orange.withAlpha (0.05f), 0, 70, false);
-    const auto draw = [&] (FunctionPlot& plot, const functionplot::Curve& curve)
+    const auto draw = [&] (CurveImage& plot, const curves::Curve& curve)
     {
         plot.fill (curve, 70.0f, gradient);
         plot.stroke (curve, 3.0f, Joints::mitered, juce::Colours::white.withAlpha (0.25f));
@@ -382,19 +388,34 @@ TEST (FunctionPlot, RedrawingTheRowsBothStrokesReachGivesTheWholeDrawing)
     };
     const auto before = curveOf (0.0f, 0.0f), after = curveOf (0.7f, 6.0f);
     auto moved = plotOf (130, 80);
-    draw (moved, before);
-    std::vector<functionplot::Span> reach ((size_t) 130);
-    functionplot::addStrokeReach (before, 1.5f, true, 0.0f, reach);
-    functionplot::addStrokeReach (after, 1.5f, true, 0.0f, reach);
-    for (int c = 0; c < 130; ++c)
-        if (! reach[(size_t) c].isEmpty())
-            moved.redrawRows (c, (int) std::floor (reach[(size_t) c].top), (int) std::ceil (reach[(size_t) c].bottom));
-    draw (moved, after);
-    moved.allColumns();
+    {
+        const auto redraw = moved.redrawMoved (before, 3.0f);
+        draw (moved, before);
+    }
+    {
+        const auto redraw = moved.redrawMoved (after, 3.0f);
+        draw (moved, after);
+    }
 
     auto whole = plotOf (130, 80);
     draw (whole, after);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 130; ++x)
             ASSERT_NEAR (moved.pixel (x, y).getAlpha(), whole.pixel (x, y).getAlpha(), 1) << x << ", " << y;
+}
+
+// A redraw keeps strokes to what it opened only while it lasts: after it, a stroke draws
+// in all of the image again.
+TEST (CurveImage, ARedrawEndsWithItsScope)
+{
+    auto plot = plotOf (60, 20);
+    {
+        auto redraw = plot.scroll (0, 0);
+        redraw.columns (10, 12);
+        plot.stroke (horizontal (10.5f, 2.0f, 58.0f), 2.0f, Joints::mitered, juce::Colours::white);
+        EXPECT_NEAR (columnInk (plot, 11), 2.0f, 0.01f);
+        EXPECT_FLOAT_EQ (columnInk (plot, 30), 0.0f);
+    }
+    plot.stroke (horizontal (4.5f, 2.0f, 58.0f), 2.0f, Joints::mitered, juce::Colours::white);
+    EXPECT_NEAR (columnInk (plot, 30), 2.0f, 0.01f);
 }

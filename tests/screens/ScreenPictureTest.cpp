@@ -1,12 +1,11 @@
 // A screen's kept picture: its layers put together in their order where they changed,
 // with the curves' images read through their ring of columns.
 #include "plugin_support/Pictures.h"
-#include "screens/FunctionPlot.h"
-#include "screens/ScreenFrame.h"
+#include "screens/CurveImage.h"
+#include "screens/ScreenPicture.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -14,7 +13,7 @@ namespace
 {
 constexpr int width = 120, height = 60;
 
-void drawLayers (ScreenFrame& frame)
+void drawLayers (ScreenPicture& frame)
 {
     frame.renderUnder ([] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff203050)); });
     frame.renderOver ([] (juce::Graphics& g) {
@@ -24,9 +23,9 @@ void drawLayers (ScreenFrame& frame)
     });
 }
 
-functionplot::Curve wave (int first)
+curves::Curve wave (int first)
 {
-    functionplot::Curve curve;
+    curves::Curve curve;
     for (int i = first; i < first + 70; ++i)
         curve.push_back ({ 2.0f * (float) (i - first), 30.0f + 12.0f * std::sin (0.2f * (float) i) });
     return curve;
@@ -35,10 +34,10 @@ functionplot::Curve wave (int first)
 
 // The bottom layer, the lines, the curves and the top layer, in that order; and a curve
 // moved in its ring shows as the same curve drawn whole.
-TEST (ScreenFrame, ComposesItsLayersInOrderAndReadsTheRing)
+TEST (ScreenPicture, ComposesItsLayersInOrderAndReadsTheRing)
 {
-    FunctionPlot plot, fresh;
-    ScreenFrame frame (0.0f), wholeFrame (0.0f);
+    CurveImage plot, fresh;
+    ScreenPicture frame (0.0f), wholeFrame (0.0f);
     frame.addLayer (plot);
     wholeFrame.addLayer (fresh);
     for (auto* f : { &frame, &wholeFrame })
@@ -52,23 +51,24 @@ TEST (ScreenFrame, ComposesItsLayersInOrderAndReadsTheRing)
         f->setLines (10, 109, lines);
 
     plot.setArea ({ 0, 0, width, height });
-    plot.stroke (wave (0), 3.0f, FunctionPlot::Joints::round, juce::Colours::orange);
+    plot.stroke (wave (0), 3.0f, CurveImage::Joints::round, juce::Colours::orange);
     frame.takeLayerChanges();
     frame.compose();
 
     // Moved 5 frames (10 pixels) left: the ring turns, the new end is drawn.
     plot.forgetChanges();
-    plot.scroll (10);
-    plot.redrawColumns (95, INT_MAX);
-    plot.redrawColumns (INT_MIN, 4); // the old curve went on left of the new one's first point
-    plot.stroke (wave (5), 3.0f, FunctionPlot::Joints::round, juce::Colours::orange);
-    plot.allColumns();
+    {
+        auto redraw = plot.scroll (10, 0);
+        redraw.columns (95, width - 1);
+        redraw.columns (0, 4); // the old curve went on left of the new one's first point
+        plot.stroke (wave (5), 3.0f, CurveImage::Joints::round, juce::Colours::orange);
+    }
     const auto repaint = frame.takeLayerChanges();
     EXPECT_FALSE (repaint.isEmpty());
     frame.compose();
 
     fresh.setArea ({ 0, 0, width, height });
-    fresh.stroke (wave (5), 3.0f, FunctionPlot::Joints::round, juce::Colours::orange);
+    fresh.stroke (wave (5), 3.0f, CurveImage::Joints::round, juce::Colours::orange);
     wholeFrame.takeLayerChanges();
     wholeFrame.compose();
 
@@ -96,12 +96,12 @@ TEST (ScreenFrame, ComposesItsLayersInOrderAndReadsTheRing)
 // alone) repaints every changed pixel, in rectangles that each hold at most the pixels
 // allowed that did not change: joined columns are counted together, not one join at a
 // time.
-TEST (ScreenFrame, RepaintsCoverEveryChangeAndWasteAtMostWhatIsAllowed)
+TEST (ScreenPicture, RepaintsCoverEveryChangeAndWasteAtMostWhatIsAllowed)
 {
     constexpr int w = 400, h = 100;
     const auto curve = [] (float phase)
     {
-        functionplot::Curve c;
+        curves::Curve c;
         for (int i = 0; i <= 120; ++i)
         {
             const float x = 4.0f + 3.0f * (float) i;
@@ -113,22 +113,22 @@ TEST (ScreenFrame, RepaintsCoverEveryChangeAndWasteAtMostWhatIsAllowed)
     for (const int wasted : { 0, 300, 2048, 100000 })
     {
         SCOPED_TRACE (wasted);
-        FunctionPlot plot;
-        ScreenFrame frame (0.0f);
+        CurveImage plot;
+        ScreenPicture frame (0.0f);
         frame.addLayer (plot);
         ASSERT_TRUE (frame.place ({}, w, h));
         plot.setArea ({ 0, 0, w, h });
-        plot.stroke (curve (0.0f), 2.0f, FunctionPlot::Joints::mitered, juce::Colours::white);
+        plot.stroke (curve (0.0f), 2.0f, CurveImage::Joints::mitered, juce::Colours::white);
         frame.takeLayerChanges();
 
         plot.clear();
-        plot.stroke (curve (0.5f), 2.0f, FunctionPlot::Joints::mitered, juce::Colours::white);
+        plot.stroke (curve (0.5f), 2.0f, CurveImage::Joints::mitered, juce::Colours::white);
         std::vector<int> top (w), bottom (w);
         long changed = 0;
         for (int c = 0; c < w; ++c)
         {
-            top[(size_t) c] = plot.changedTop (c);
-            bottom[(size_t) c] = plot.changedBottom (c);
+            top[(size_t) c] = plot.changes().top (c);
+            bottom[(size_t) c] = plot.changes().bottom (c);
             changed += std::max (0, bottom[(size_t) c] - top[(size_t) c] + 1);
         }
         ASSERT_GT (changed, 1000);
@@ -182,9 +182,9 @@ struct KeptScreen : juce::Component
     }
 
     // The curve in device pixels, from a point of the wave on.
-    functionplot::Curve curve (int first) const
+    curves::Curve curve (int first) const
     {
-        functionplot::Curve c;
+        curves::Curve c;
         const auto area = plot.getArea().toFloat();
         for (int i = 0; 3.0f * (float) i < area.getWidth(); ++i)
             c.push_back ({ area.getX() + 3.0f * (float) i,
@@ -201,7 +201,7 @@ struct KeptScreen : juce::Component
                 g.fillRect (0, y, 200, 1);
         });
         plot.setArea (frame.toDevice (getLocalBounds().toFloat().reduced (12.0f)));
-        plot.stroke (curve (shown), 2.5f, FunctionPlot::Joints::mitered, juce::Colours::orange);
+        plot.stroke (curve (shown), 2.5f, CurveImage::Joints::mitered, juce::Colours::orange);
         frame.takeLayerChanges();
     }
 
@@ -209,17 +209,18 @@ struct KeptScreen : juce::Component
     juce::RectangleList<int> move (int frames)
     {
         shown += frames;
-        plot.scroll (3 * frames);
-        plot.redrawColumns (plot.getArea().getWidth() - 3 * frames - 8, INT_MAX);
-        plot.redrawColumns (INT_MIN, 6);
-        plot.stroke (curve (shown), 2.5f, FunctionPlot::Joints::mitered, juce::Colours::orange);
-        plot.allColumns();
+        {
+            auto redraw = plot.scroll (3 * frames, 0);
+            redraw.columns (plot.getArea().getWidth() - 3 * frames - 8, plot.getArea().getWidth() - 1);
+            redraw.columns (0, 6);
+            plot.stroke (curve (shown), 2.5f, CurveImage::Joints::mitered, juce::Colours::orange);
+        }
         return frame.takeLayerChanges();
     }
 
     int shown;
-    ScreenFrame frame { 0.0f };
-    FunctionPlot plot;
+    ScreenPicture frame { 0.0f };
+    CurveImage plot;
 };
 
 void paintInto (juce::Image& image, KeptScreen& screen, float scale, const juce::RectangleList<int>& clip)
@@ -236,7 +237,7 @@ void paintInto (juce::Image& image, KeptScreen& screen, float scale, const juce:
 // A tick's paint copies the picture in the pieces it asked to repaint; whatever else the
 // window repaints with it (uncovered, or repainted from elsewhere) is copied too, down to
 // a single unit, at scales whose units fall between device pixels.
-TEST (ScreenFrame, APaintCopiesTheRepaintsAskedForAndWhateverElseTheClipHolds)
+TEST (ScreenPicture, APaintCopiesTheRepaintsAskedForAndWhateverElseTheClipHolds)
 {
     for (const float scale : { 1.0f, 1.15f, 1.5f, 2.0f })
     {

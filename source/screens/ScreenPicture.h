@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-class FunctionPlot;
+class CurveImage;
 
-// A screen's whole picture in device pixels, kept between paints and put together here
+// A screen's whole picture in device pixels, kept between paints and composed here
 // where it changed: the layers under the moving curves and the layers over them, drawn
 // by the framework when what they show changes, and between them the curves' own
-// images (FunctionPlot). A paint then copies the picture: a screen that moves a few
+// images (CurveImage). A paint then copies the picture: a screen that moves a few
 // curves on every tick costs the blend of the pixels they touched, not a pass of the
 // framework's renderer over every layer of the area repainted.
 //
@@ -19,13 +19,13 @@ class FunctionPlot;
 // screen with, and the thin band along the rounded outline, whose pixels depend on what
 // lies under the screen, is drawn live. Only the framework's software renderer paints
 // device pixels a picture can match: elsewhere the owner draws live.
-class ScreenFrame
+class ScreenPicture
 {
 public:
     using Draw = std::function<void (juce::Graphics&)>;
 
     // `cornerRadius`: of the rounded outline the screen fills, in component units.
-    explicit ScreenFrame (float cornerRadius) noexcept : corner (cornerRadius) {}
+    explicit ScreenPicture (float cornerRadius) noexcept : corner (cornerRadius) {}
 
     // The transform from `owner`'s coordinates to the device pixels `g` paints, as
     // CachedLayer finds it; false when `g` is not a context the picture can be copied to.
@@ -50,10 +50,9 @@ public:
     void renderOver (const Draw& draw);
     void renderOver (const Draw& draw, juce::Rectangle<int> deviceArea);
 
-    // Adds an image of device pixels (premultiplied, drawn one to one at its area's
-    // origin) to the layers between under and over, in the order added.
-    void addLayer (const FunctionPlot& plot);
-    void clearLayers() { layers.clear(); }
+    // Adds a curves' image to the layers between under and over, in the order added: the
+    // picture follows the rows it changes.
+    void addLayer (CurveImage& curves);
 
     // Horizontal lines over the bottom layer, under the curves: a colour for each device
     // row (premultiplied, transparent where no line runs) across the columns first to
@@ -64,7 +63,7 @@ public:
     void invalidate (juce::Rectangle<int> deviceArea);
     void invalidateAll();
 
-    // Takes the rows each layer changed (FunctionPlot::changedTop ...) as areas to compose,
+    // Takes the rows each layer changed (CurveImage::changes) as areas to compose,
     // in slices `sliceWidth` device pixels wide, and returns the screen's area (in its
     // own units, rounded out) that shows them: columns side by side are repainted as one
     // rectangle while it holds at most `wastedPixels` pixels that did not change, since
@@ -79,6 +78,31 @@ public:
     // Composes what was invalidated, then copies the picture into `g`; `drawLive` draws
     // the band along the outline (the under and over layers there), when `g` reaches it.
     void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
+
+    // The end of a screen's tick, once it copied what it shows: hidden (not `shown`), the
+    // picture is forgotten and the screen drawn whole when shown again; else `advance`
+    // moves in the picture what moved and the areas it returns are repainted.
+    template <typename Advance>
+    void tick (juce::Component& screen, bool shown, Advance&& advance)
+    {
+        if (! shown)
+        {
+            unplace();
+            return;
+        }
+        for (const auto& r : advance())
+            screen.repaint (r);
+    }
+
+    // The start of a tick's advance: false, the picture forgotten, when there is none or
+    // `setupChanged`: the whole screen is then repainted and built at the next paint.
+    bool follows (bool setupChanged) noexcept
+    {
+        if (isPlaced() && ! setupChanged)
+            return true;
+        unplace();
+        return false;
+    }
 
     // A screen's whole paint: the picture placed for `g`, built again (`build`) when it
     // was placed anew or `setupChanged`, then copied with `band` drawing the outline's
@@ -103,7 +127,7 @@ private:
     int width = 0, height = 0;
     juce::Rectangle<int> area; // the screen's device pixels
     juce::Image under, over, picture;
-    std::vector<const FunctionPlot*> layers;
+    std::vector<CurveImage*> layers;
     std::vector<int> overFrom, overTo; // per row: the top layer's columns that hold colour
     int linesFrom = 0, linesTo = -1;
     std::vector<juce::PixelARGB> lines;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "screens/ColumnRows.h"
+
+#include <vector>
+
+// Which parts of a CurveImage its strokes and fills may draw into: all of it, or, while
+// a redraw lasts, the columns it opened, each in a run of rows. Strokes pass over every
+// column that is not open, so that a tick that draws a few columns at each end of its
+// curves pays nothing for those between.
+class OpenColumns
+{
+public:
+    // An image `columns` x `rows`, all of it open.
+    void reset (int columns, int rows);
+
+    // All of the image open, as it is outside a redraw.
+    void openAll() noexcept;
+    // Nothing open until open() opens it: a redraw begins.
+    void closeAll() noexcept;
+    bool allOpen() const noexcept { return all; }
+
+    // Opens a column in the rows top to bottom (all of them when they were open already).
+    void open (int column, int top, int bottom);
+
+    // The first and last columns open (first > last: none).
+    int first() const noexcept { return all ? 0 : from; }
+    int last() const noexcept { return all ? width - 1 : to; }
+    // The first column open from `column` on (the image's width: none).
+    int next (int column)
+    {
+        return all || column >= width || chosen[(size_t) column] != 0 ? column : nextChosen (column);
+    }
+    // Whether a column open lies from x `left` to x `right`.
+    bool anyBetween (float left, float right);
+    // The rows open in a column that is open, as the edges of pixels: from the top of
+    // rowsFrom's to the bottom of rowsTo's.
+    float rowsFrom (int column) const noexcept { return all ? 0.0f : (float) rows.top (column); }
+    float rowsTo (int column) const noexcept { return all ? (float) height : (float) rows.bottom (column) + 1.0f; }
+
+private:
+    int nextChosen (int column);
+    void count();
+
+    bool all = true;
+    int width = 0, height = 0;
+    int from = 0, to = -1;
+    std::vector<char> chosen;
+    std::vector<int> chosenBefore; // chosen columns left of each column, and in all
+    bool counted = false;
+    ColumnRows rows;
+};
