@@ -20,8 +20,8 @@
 // Host threads: a host may build, prepare, save, restore, reprogram and delete the
 //   plug-in from any thread of its own; inside the LV2 and VST3 wrappers on Linux that
 //   is not the message thread, which the wrapper runs apart. The calls that change
-//   what the message thread also touches park it first (MessageThreadHold, the
-//   framework's message-manager lock, waited for at most 5 s):
+//   what the message thread also touches park it first (MessageThreadHold: a message
+//   of its own that waits on the message thread until let go, waited for at most 5 s):
 //     construction     held until the parameter state is built (its timer starts
 //                      before its tables are filled)
 //     destruction      held from the destructor's start until the last member is gone:
