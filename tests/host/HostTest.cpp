@@ -161,7 +161,8 @@ TEST_P (HostedPlugin, ReportsLatencyAndTail)
         plugin->prepareToPlay (rate, 512);
         run (*plugin, std::vector<float> (512, 0.0f), 512); // LV2 reports its latency from a port
         // VST3 reports it asynchronously, through the message loop.
-        EXPECT_TRUE (testwait::until ("the latency report", [&] { return plugin->getLatencySamples() == latency; },
+        const int expected = latency; // a structured binding cannot be captured in C++17
+        EXPECT_TRUE (testwait::until ("the latency report", [&] { return plugin->getLatencySamples() == expected; },
                                       [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); }))
             << rate << " Hz: " << plugin->getLatencySamples();
         if (juce::String (GetParam()) == "VST3")
