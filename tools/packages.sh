@@ -9,8 +9,10 @@ BUILD_PACKAGES="build-essential cmake ninja-build pkg-config ccache
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl1-mesa-dev"
 
+# llvm brings llvm-symbolizer, through which the sanitizers name the functions in their
+# reports; the leak check's suppressions match those names.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  lilv-utils alsa-utils sox openbox clang libclang-rt-14-dev"
+  lilv-utils alsa-utils sox openbox clang libclang-rt-14-dev llvm"
 
 case "${1:-build}" in
     build) wanted="$BUILD_PACKAGES" ;;
