@@ -68,8 +68,9 @@
 //   cancelled and ended only on the message thread, or with it held (destruction).
 //
 // Stopping a worker (WorkerStop.h): its cancel flag is raised and it is waited for,
-//   never killed. One that outlasts its wait (LEARN 20 s, export 5 s, capture 2 s) is
-//   let go: its object is left to finish on its own and owns or shares all it touches.
+//   never killed. One still running when its wait ends (20 s for LEARN, 5 s for an
+//   export, 2 s for the capture) is let go: its object is left to finish on its own and
+//   owns or shares all it touches.
 //
 // What crosses, and how:
 //   parameters           atomic raw values of the parameter state
