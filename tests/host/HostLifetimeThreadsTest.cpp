@@ -84,6 +84,15 @@ int playBlock (juce::AudioPluginInstance& plugin, const std::vector<float>& voic
     return nonFinite;
 }
 
+// The host saves the plug-in's state and gives it back, between two blocks.
+void restoreItsOwnState (juce::AudioPluginInstance& plugin, std::mutex& processLock)
+{
+    const std::lock_guard<std::mutex> lock (processLock);
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
 struct LifetimeTally
 {
     int made = 0;
@@ -149,12 +158,7 @@ TEST_P (HostLifetimeThreads, MadePlayedReprogrammedAndDeletedFromTheHostsThread)
                 ++tally.wrongPrograms;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
-        {
-            const std::lock_guard<std::mutex> lock (processLock);
-            juce::MemoryBlock state;
-            plugin->getStateInformation (state);
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
-        }
+        restoreItsOwnState (*plugin, processLock);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
         // The host stops playing and deletes the plug-in at once; the automation stops
@@ -204,12 +208,7 @@ TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
         if (plugin->getCurrentProgram() != program)
             ++wrongPrograms;
         if (turn % 4 == 3)
-        {
-            const std::lock_guard<std::mutex> lock (processLock);
-            juce::MemoryBlock state;
-            plugin->getStateInformation (state);
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
-        }
+            restoreItsOwnState (*plugin, processLock);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
