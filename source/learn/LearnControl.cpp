@@ -123,12 +123,17 @@ void VireluneProcessor::stopLearn()
 
 void VireluneProcessor::endLearnWorker()
 {
-    if (learnThread == nullptr)
+    endLearnWorker (learnThread);
+}
+
+void VireluneProcessor::endLearnWorker (std::unique_ptr<LearnThread>& worker) const
+{
+    if (worker == nullptr)
         return;
-    learnThread->cancel.store (true);
-    if (! workers::askToEndAndWait (*learnThread, learnShared->stopWaitMs))
-        workers::letGo (learnThread); // it owns its recording and shares learnShared
-    learnThread.reset();
+    worker->cancel.store (true);
+    if (! workers::askToEndAndWait (*worker, learnShared->stopWaitMs))
+        workers::letGo (worker); // it owns its recording and shares learnShared
+    worker.reset();
 }
 
 // The audio thread raises learnRecording only for the few microseconds it copies one
@@ -141,6 +146,7 @@ void VireluneProcessor::waitForLearnRecordingBlock() const noexcept
 
 void VireluneProcessor::applyLearned()
 {
+    const auto change = beginChange();
     float harmonics = 25.0f, sib = 0.0f, dynamics = 1.5f, breath = 0.03f;
     {
         const juce::ScopedLock guard (resultLock);

@@ -100,6 +100,7 @@ void VireluneProcessor::keepLearnResult (const std::shared_ptr<const virelune::l
                                          std::uint64_t generation)
 {
     const bool usable = virelune::learn::isUsable (*result);
+    const auto change = beginChange(); // the "Learned" child and the values it sets, as one
     {
         const juce::ScopedLock stateGuard (stateLock);
         if (generation != learnGeneration.load())

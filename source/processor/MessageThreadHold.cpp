@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -44,7 +45,7 @@ MessageThreadHold::~MessageThreadHold()
     release();
 }
 
-bool MessageThreadHold::acquire (int waitMs)
+bool MessageThreadHold::acquire (int waitMs, const std::function<bool()>& giveUp)
 {
     if (parking != nullptr)
         return true;
@@ -57,11 +58,19 @@ bool MessageThreadHold::acquire (int waitMs)
     if (! (new ParkingMessage (shared))->post())
         return false; // the message loop is shutting down (the message deleted itself)
 
+    // Waited for in short slices, so that a reason to give up is seen soon.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitMs);
     std::unique_lock<std::mutex> guard (shared->mutex);
-    if (! shared->changed.wait_for (guard, std::chrono::milliseconds (waitMs), [&] { return shared->parked; }))
+    for (;;)
     {
-        shared->abandoned = true;
-        return false;
+        const auto slice = std::min (deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds (5));
+        if (shared->changed.wait_until (guard, slice, [&] { return shared->parked; }))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp()))
+        {
+            shared->abandoned = true;
+            return false;
+        }
     }
     parking = std::move (shared);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 // Keeps the framework's message thread parked between two of its messages while a
@@ -13,8 +14,10 @@
 // version its waiting object can be destroyed while the message thread still signals
 // it.) The wait for the message thread is bounded: one that is blocked (for instance
 // inside a call into a host that is itself waiting for the thread that asks) or no
-// longer dispatching is not waited for past `waitMs`, and the holder goes on without
-// it rather than hang the host. See ThreadContract.h for who takes it, and the order.
+// longer dispatching is not waited for past `waitMs`, nor once the caller says that
+// waiting is pointless. The caller then does without the hold as it can: it hands its
+// work to the message thread, or goes on. See ThreadContract.h for who takes it, what
+// each does without it, and the order.
 class MessageThreadHold
 {
 public:
@@ -26,8 +29,10 @@ public:
 
     // True when, from now until release(), no message runs on the message thread
     // except on this one: this is the message thread (or holds the framework's lock),
-    // or none exists, or it was parked within waitMs. False when the wait ran out.
-    bool acquire (int waitMs = defaultWaitMs);
+    // or none exists, or it was parked within waitMs. False when the wait ran out, or
+    // when `giveUp`, asked every few milliseconds while waiting, said that waiting is
+    // pointless (the message thread is known to be busy somewhere it may stay).
+    bool acquire (int waitMs = defaultWaitMs, const std::function<bool()>& giveUp = {});
     void release();
 
     struct Parking;
@@ -37,14 +42,4 @@ private:
 
     MessageThreadHold (const MessageThreadHold&) = delete;
     MessageThreadHold& operator= (const MessageThreadHold&) = delete;
-};
-
-// Holds the message thread for the scope of a host's call.
-class ScopedMessageThreadHold
-{
-public:
-    ScopedMessageThreadHold() { hold.acquire(); }
-
-private:
-    MessageThreadHold hold;
 };

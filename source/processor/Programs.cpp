@@ -12,22 +12,6 @@ int VireluneProcessor::getNumPrograms()
     return presets::numPresets;
 }
 
-int VireluneProcessor::getCurrentProgram()
-{
-    return presetIndex();
-}
-
-// A host changes the program from a thread of its own (a VST3 through its program
-// parameter): with the message thread parked, the preset arrows, LEARN's hand-over and
-// APPLY cannot set parameters in between, nor the parameter state's timer write the tree.
-void VireluneProcessor::setCurrentProgram (int index)
-{
-    const juce::ScopedLock serialised (hostCallLock);
-    const ScopedMessageThreadHold held;
-    if (index >= 0 && index < presets::numPresets && index != presetIndex())
-        loadPreset (index);
-}
-
 const juce::String VireluneProcessor::getProgramName (int index)
 {
     if (index < 0 || index >= presets::numPresets)
@@ -48,6 +32,7 @@ int VireluneProcessor::presetIndex() const
 void VireluneProcessor::loadPreset (int index)
 {
     index = std::clamp (index, 0, presets::numPresets - 1);
+    const auto change = beginChange();
     setStateProperty ("preset", index);
 
     // The values come from `index` itself rather than from the property read back, so

@@ -76,36 +76,9 @@ void VireluneProcessor::setStateProperty (const juce::Identifier& name, const ju
     apvts.state.setProperty (name, value, nullptr);
 }
 
-void VireluneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree copy;
-    {
-        const juce::ScopedLock guard (stateLock);
-        copy = apvts.copyState();
-    }
-
-    destData.reset();
-    if (const auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VireluneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Hosts restore from threads of their own. With the message thread parked, a LEARN
-    // hand-over, APPLY or a preset arrow is either wholly before the restore or wholly
-    // after it, and the parameter state's timer does not write the tree meanwhile.
-    const juce::ScopedLock serialised (hostCallLock);
-    const ScopedMessageThreadHold held;
-    restoreState (data, sizeInBytes);
-
-    // A LEARN that runs now was made for the state just replaced: its result must not
-    // undo the restore (the generation moved on), and the message thread ends it.
-    if ((LearnState) learnState.load() != LearnState::idle)
-        triggerAsyncUpdate();
-}
-
 void VireluneProcessor::restoreState (const void* data, int sizeInBytes)
 {
+    const auto change = beginChange();
     const juce::ScopedLock guard (stateLock);
     learnGeneration.fetch_add (1);
 

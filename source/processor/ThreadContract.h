@@ -19,53 +19,80 @@
 //
 // Host threads: a host may build, prepare, save, restore, reprogram and delete the
 //   plug-in from any thread of its own; inside the LV2 and VST3 wrappers on Linux that
-//   is not the message thread, which the wrapper runs apart. The calls that change
-//   what the message thread also touches park it first (MessageThreadHold: a message
-//   of its own that waits on the message thread until let go, waited for at most 5 s):
+//   is not the message thread, which the wrapper runs apart (or, with the window open,
+//   the host runs on its UI thread). The calls that change what the message thread
+//   also touches park it first (MessageThreadHold: a message of its own that waits on
+//   the message thread until let go):
 //     construction     held until the parameter state is built (its timer starts
 //                      before its tables are filled)
-//     destruction      held from the destructor's start until the last member is gone:
-//                      no timer, update or hand-over of the processor's can be running
-//                      or start while members go, and the worker threads are stopped
-//                      under it (none of them needs the message thread to end)
+//     destruction      first LEARN is taken apart with the thread held, and the
+//                      workers are ended with it free (none of them needs it, and a
+//                      stalled export must not freeze every window); then held from
+//                      there until the last member is gone: no timer, update or
+//                      hand-over of the processor's can be running or start while
+//                      members go
 //     setCurrentProgram, setStateInformation
 //                      held for the whole call, and serialised with each other by
 //                      hostCallLock: a load or restore is wholly before or after any
 //                      preset arrow, LEARN hand-over or APPLY, never interleaved, and
 //                      the parameter state's timer does not write the tree meanwhile
-//   On the message thread itself (a standalone app, a VST3 whose editor makes the
-//   host's thread the message thread) the hold is had at once. If the wait runs out
-//   (the message thread blocked, say in a call into a host that waits for the very
-//   thread that asks, or no longer dispatching), the call goes on without it rather
-//   than hang the host: the risk of a deadlock is traded for the risk of a race in
-//   that one case, which the framework's own VST3 wrapper would instead deadlock on.
-//   getStateInformation needs no hold (it copies the tree under the parameter state's
-//   lock and stateLock); prepareToPlay and releaseResources need none either (the
-//   rate the message thread needs crosses as preparedRate, an atomic; the capture
-//   changes its rate under its lock).
+//   On the message thread itself (a standalone app, a VST3 whose window makes the
+//   host's thread the message thread) the hold is had at once.
+//
+//   The plug-in never waits for its message thread while that thread may be inside a
+//   call into the host. Its own changes of several steps (a program load, a restore,
+//   LEARN's hand-over, APPLY) set parameters, and the framework tells the host of each
+//   with that parameter's lock held; a host may answer only once its other thread,
+//   perhaps the one asking for the hold, gets on. So setCurrentProgram and
+//   setStateInformation do not wait for the hold while such a change runs on the
+//   message thread (StateChanges), nor while the message thread shows no sign of
+//   running messages (MessageThreadPulse: no beat for 250 ms, as when the host's UI
+//   thread waits for this very call), nor past 5 s. Instead they hand the call to the
+//   message thread (HandedHostCalls), which carries it out after what it is doing, in
+//   the order the calls came; until then getCurrentProgram and getStateInformation
+//   answer with the state the calls will leave, and a later call is handed over too.
+//   Construction and destruction cannot be handed over: they wait for the hold for at
+//   most 5 s, and go on without it when it does not come. That costs the whole 5 s
+//   when nobody runs the message thread while the host builds or deletes the plug-in
+//   (its UI thread waiting for the call), and it cannot help a host that deletes the
+//   plug-in while the message thread is inside such a change, stopped by that host's
+//   own lock held by the deleting thread: the parameter state's destructor needs the
+//   very parameter lock the message thread holds, so the deletion waits as long as
+//   the host holds its lock. A parameter state cannot be taken apart without those
+//   locks, so no order of the destructor avoids that wait; it is the host's.
+//   getStateInformation waits for nothing: it copies the state under the parameter
+//   state's lock and stateLock, and while a change of several steps runs it returns
+//   the copy that change kept of the state just before it (StateChanges), so a save
+//   is always one whole state the plug-in was in. prepareToPlay and releaseResources
+//   need no hold (the rate the message thread needs crosses as preparedRate, an
+//   atomic; the capture changes its rate under its lock).
 //
 // "Virelune capture": started by the first REC arming, runs until the processor goes;
 //   drains the capture queue every 15 ms into the store under the capture lock, one
 //   chunk per hold. clear and snapshot take the same lock on the message thread, and
 //   prepareToPlay clears through it. The queue, the store, the lock and the counters
-//   live in one object that the thread shares with TakeCapture; the destructor asks
-//   the thread to end and waits 2 s, and a thread still busy then (held up storing) is
-//   let go, never killed: it finishes its chunk with the shared store still there.
+//   live in one object that the thread shares with TakeCapture; the processor's
+//   destructor (endThread, the message thread free) asks the thread to end and waits
+//   2 s, and a thread still busy then (held up storing) is let go, never killed: it
+//   finishes its chunk with the shared store still there.
 // "Virelune export": started by TakeExporter::start on the message thread, which first
 //   waits for the previous run's thread, so the job it moves in is never shared. Renders
 //   with a private engine per file, polls its cancel flag before every block it renders
 //   or writes, sets the status text under its status lock and clears `running` last.
 //   The job, the flags, the status text and its lock live in one object that the thread
-//   shares with TakeExporter. The destructor raises cancel and waits 5 s, as start
-//   does for the previous run; a thread still busy then (a stalled disk) is let go,
-//   never killed, and finishes or removes its file on its own.
+//   shares with TakeExporter. The processor's destructor (endThread, the message
+//   thread free) raises cancel and waits 5 s, as start does for the previous run; a
+//   thread still busy then (a stalled disk) is let go, never killed, and finishes or
+//   removes its file on its own.
 // "Virelune LEARN": analyses a recording with private engines; hands its result over
 //   under resultLock. The analysis (learn/analysis/Analysis.h) runs wholly on this
 //   thread and touches nothing shared but its cancel flag, which it polls, and the
 //   progress value, which it exchanges: both atomics. It reaches the processor only
 //   through LearnShared, which it shares: the progress, and the hand-over, made under
 //   LearnShared's own lock and only while the processor has not forgotten it. Made,
-//   cancelled and ended only on the message thread, or with it held (destruction).
+//   cancelled and ended on the message thread; the destructor cancels it and makes
+//   LearnShared forget the processor with that thread held, then waits for it with
+//   the thread free.
 //
 // Stopping a worker (WorkerStop.h): its cancel flag is raised and it is waited for,
 //   never killed. One still running when its wait ends (20 s for LEARN, 5 s for an
@@ -136,7 +163,10 @@
 //   4. LearnShared's lock      (the worker's hand-over, the processor forgetting it)
 //   5. the parameter state's own lock, resultLock (never one inside the other)
 // A thread that waits for the hold holds at most hostCallLock, which the message
-// thread never takes, so the wait cannot close a circle inside the plug-in.
+// thread never takes, so the wait cannot close a circle inside the plug-in. The locks
+// of StateChanges (its copy), HandedHostCalls (its queue) and MessageThreadHold (its
+// parking) guard only their own few fields and are never held while anything else is
+// taken or called.
 // resultLock is innermost: while it is held nothing else is locked, no message is
 // posted and no parameter is set (the hand-over sets parameters, which notify the host,
 // with no lock held). The capture lock, the exporter's status lock and the microphone

@@ -5,23 +5,11 @@
 
 #include <cmath>
 
-namespace
-{
-// The parameter state starts its timer before it has filled its tables. A host may
-// build the plug-in on a thread of its own, so the message thread is parked before the
-// parameter state is made, and the timer's first tick sees the finished tables.
-juce::AudioProcessor& holdingFirst (MessageThreadHold& hold, juce::AudioProcessor& processor)
-{
-    hold.acquire();
-    return processor;
-}
-} // namespace
-
 VireluneProcessor::VireluneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (holdingFirst (lifetimeHold, *this), nullptr, "VIRELUNE", createLayout()),
+      apvts (parkedFirst(), nullptr, "VIRELUNE", createLayout()),
       learnShared (std::make_shared<LearnShared> (*this)),
       learnProgress (learnShared->progress)
 {
@@ -32,20 +20,53 @@ VireluneProcessor::VireluneProcessor()
 VireluneProcessor::~VireluneProcessor()
 {
     // A host may delete the plug-in from any of its threads while the message thread
-    // runs the parameter state's timer, LEARN's watch or its hand-over. With that thread
-    // parked until the last member is gone (the hold is the first member, so it lets go
-    // last), none of them can be half-way through when their members go.
-    lifetimeHold.acquire();
-    learnWatch.stopTimer();
-    cancelPendingUpdate();
-    stopLearn(); // idle, progress 0, the worker cancelled and waited for, or let go
-    learnShared->forgetOwner(); // a worker let go of never reaches this processor again
-    cancelPendingUpdate(); // one the worker may have posted before it saw its flag
+    // runs the parameter state's timer, LEARN's watch or its hand-over. The worker threads
+    // are ended first, with the message thread held only while LEARN is taken apart, not
+    // while anything is waited for (a stalled export would freeze every window).
+    holdForLifetime();
+    auto learnWorker = detachLearn();
+    lifetimeHold.release();
+    endLearnWorker (learnWorker);
+    exporter.endThread();
+    capture.endThread();
 
-    // The members end the rest in reverse order of declaration: the engine, then the
-    // exporter (cancelled, its thread waited for), then the capture thread, then the
-    // parameter state. Neither thread touches the processor, and one that outlasts its
-    // wait is let go with the state it shares, never killed.
+    // Then the members go with the message thread parked until the last is gone (the
+    // hold is the first member, so it lets go last): no timer, update or hand-over of
+    // the processor's can be half-way through when their members go.
+    holdForLifetime();
+}
+
+// Waits for the message thread even when it does not answer at once: it may be inside
+// the parameter state's timer, or a LEARN hand-over, of this very processor, which
+// must not lose its members under it. A thread that nobody runs (its host waits for
+// this very call) costs the whole wait; see ThreadContract.h.
+void VireluneProcessor::holdForLifetime()
+{
+    lifetimeHold.acquire();
+}
+
+// The parameter state starts its timer before it has filled its tables. A host may
+// build the plug-in on a thread of its own, so the message thread is parked before the
+// parameter state is made, and the timer's first tick sees the finished tables.
+juce::AudioProcessor& VireluneProcessor::parkedFirst()
+{
+    holdForLifetime();
+    return *this;
+}
+
+// Teardown, with the message thread held: LEARN stops and its worker, cancelled, is
+// handed back to be waited for; from here on it never reaches this processor.
+std::unique_ptr<VireluneProcessor::LearnThread> VireluneProcessor::detachLearn()
+{
+    learnWatch.stopTimer();
+    learnState.store ((int) LearnState::idle);
+    waitForLearnRecordingBlock();
+    learnProgress.store (0.0f);
+    if (learnThread != nullptr)
+        learnThread->cancel.store (true);
+    learnShared->forgetOwner();
+    cancelPendingUpdate(); // after the last hand-over that could post one
+    return std::move (learnThread);
 }
 
 juce::AudioProcessorParameter* VireluneProcessor::getBypassParameter() const

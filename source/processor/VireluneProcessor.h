@@ -2,8 +2,11 @@
 
 #include "engine/Doubler.h"
 #include "learn/LearnResult.h"
+#include "processor/HandedHostCalls.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/MessageThreadPulse.h"
 #include "processor/ParameterIds.h"
+#include "processor/StateChanges.h"
 #include "engine/Parameters.h"
 #include "takes/TakeCapture.h"
 #include "takes/TakeExporter.h"
@@ -33,6 +36,8 @@ class VireluneProcessor : public juce::AudioProcessor,
     MessageThreadHold lifetimeHold;
     juce::CriticalSection hostCallLock; // one host call that changes the state at a time
     juce::CriticalSection stateLock;    // state calls against edits of the tree's properties and "Learned"
+    StateChanges stateChanges;          // what a save sees while a change of several steps runs
+    juce::SharedResourcePointer<MessageThreadPulse> pulse; // whether the message thread answers now
 
 public:
     class LearnThread;
@@ -159,12 +164,26 @@ private:
     juce::ValueTree restoredState (const juce::XmlElement& root) const;
     void restoreState (const void* data, int sizeInBytes);
 
+    // Host calls against the message thread (HostCalls.cpp).
+    StateChanges::Scope beginChange(); // for the scope of a change of several steps
+    void restoreFromHost (const void* data, int sizeInBytes);
+    juce::ValueTree copyOfState();
+    juce::ValueTree wholeState();
+    juce::ValueTree withProgram (const juce::ValueTree& state, int index) const;
+    bool holdMessageThread (MessageThreadHold& hold) const;
+    void holdForLifetime(); // construction and destruction
+    juce::AudioProcessor& parkedFirst();
+    void handToMessageThread (HandedHostCalls::Call call);
+    void carryOut (const HandedHostCalls::Call& call);
+
     // LEARN (LearnControl.cpp, LearnHandOver.cpp).
     bool startLearn();
     void failLearnStart (const char* message); // a start that failed: the message is what LEARN shows
     void stopLearn();
     void startLearnWorker (std::vector<float> audio, double sampleRate);
     void endLearnWorker(); // asks the worker to end and waits for it, or lets it go
+    void endLearnWorker (std::unique_ptr<LearnThread>& worker) const;
+    std::unique_ptr<LearnThread> detachLearn();
     void takeLearnResult();
     void keepLearnResult (const std::shared_ptr<const virelune::learn::Result>& result, std::uint64_t generation);
     void setLearnedValues (float harmonics, float sib, float dynamics, float breath);
@@ -188,6 +207,8 @@ private:
     // The rate of the last prepareToPlay, for the message thread (LEARN), which must not
     // read the framework's plain copy that a host's thread writes.
     std::atomic<double> preparedRate { 0.0 };
+    // Declared last, so that it goes first: what it carries out uses the members above.
+    HandedHostCalls handedCalls { [this] (const HandedHostCalls::Call& call) { carryOut (call); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VireluneProcessor)
 };

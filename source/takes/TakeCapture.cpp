@@ -59,8 +59,13 @@ TakeCapture::TakeCapture (int waitLimitMs)
 
 TakeCapture::~TakeCapture()
 {
+    endThread();
+}
+
+void TakeCapture::endThread()
+{
     armed.store (false);
-    if (! workers::askToEndAndWait (*consumer, waitMs))
+    if (consumer != nullptr && ! workers::askToEndAndWait (*consumer, waitMs))
         workers::letGo (consumer);
 }
 
@@ -83,19 +88,19 @@ bool TakeCapture::toggleArmed()
 {
     const bool was = armed.load();
     armed.exchange (! was);
-    if (! was && ! consumer->isThreadRunning())
+    if (! was && consumer != nullptr && ! consumer->isThreadRunning())
         consumer->startThread (juce::Thread::Priority::low);
     return ! was;
 }
 
 bool TakeCapture::isThreadRunning() const
 {
-    return consumer->isThreadRunning();
+    return consumer != nullptr && consumer->isThreadRunning();
 }
 
 juce::Thread::ThreadID TakeCapture::getThreadId() const noexcept
 {
-    return consumer->getThreadId();
+    return consumer != nullptr ? consumer->getThreadId() : nullptr;
 }
 
 void TakeCapture::push (std::int64_t position, const float* mono, int count) noexcept

@@ -38,6 +38,11 @@ public:
     explicit TakeCapture (int waitMs = stopWaitMs);
     ~TakeCapture();
 
+    // The owner's teardown, before the message thread is held for it: disarms, and
+    // waits for the capture thread as the destructor does, or lets it go, so that the
+    // destructor no longer waits. Nothing may arm the capture afterwards.
+    void endThread();
+
     // Message thread (REC): inverts the arming; the first arming starts the capture
     // thread, which then runs until the capture is destroyed. Returns the new state.
     bool toggleArmed();

@@ -23,6 +23,11 @@ TakeExporter::TakeExporter (int waitLimitMs) : shared (std::make_shared<Shared>(
 
 TakeExporter::~TakeExporter()
 {
+    endThread();
+}
+
+void TakeExporter::endThread()
+{
     // The thread polls this before every block it renders or writes, so it normally
     // ends well within the wait; one held up longer (a stalled disk) is let go rather
     // than killed in the middle of a file.

@@ -53,6 +53,11 @@ public:
     explicit TakeExporter (int waitMs = stopWaitMs);
     ~TakeExporter();
 
+    // The owner's teardown, before the message thread is held for it: cancels a running
+    // export and waits for its thread as the destructor does, so that the destructor
+    // no longer waits. Nothing may start an export afterwards.
+    void endThread();
+
     // Message thread, once the caller has refused while an export runs and has built
     // the job: returns false, changing nothing, when an export is running by now;
     // otherwise waits for the previous export thread to end, or lets it go. A job at a

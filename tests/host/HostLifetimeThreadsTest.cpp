@@ -10,6 +10,7 @@
 // there), and an LV2 program, which is a preset's state, is loaded the same way.
 #include "BuiltPlugins.h"
 #include "support/Signals.h"
+#include "support/Waiting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,6 +92,19 @@ void restoreItsOwnState (juce::AudioPluginInstance& plugin, std::mutex& processL
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
     plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+// The plug-in's window, shown on the desktop as a host shows it; null when it has none.
+std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    return editor;
 }
 
 struct LifetimeTally
@@ -194,11 +208,8 @@ TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
     std::atomic<int> nonFinite { 0 };
     Loop audio ([&] { nonFinite += playBlock (*plugin, voice, at, processLock); });
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    auto editor = openWindow (*plugin);
     ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     int wrongPrograms = 0;
     for (int turn = 0; turn < 12; ++turn)
@@ -221,3 +232,59 @@ TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
     EXPECT_EQ (wrongPrograms, 0);
     EXPECT_EQ (nonFinite.load(), 0);
 }
+
+// With its window open, the plug-in's messages run on the host's UI thread, and a host
+// may call from another thread while that UI thread waits for the call (as it loads a
+// song). Nobody runs the plug-in's messages then, so a call that waits for its message
+// thread waits in vain: each call returns at once, the host reads back what it asked
+// for, and the plug-in catches up once the UI thread runs again. (Program changes only:
+// the framework's own host takes its message thread to save or restore a VST3.)
+class HostWindowWaits : public ::testing::TestWithParam<const char*>
+{
+protected:
+    testhost::Lv2Home lv2Home;
+};
+
+TEST_P (HostWindowWaits, CallsWhileTheWindowsThreadWaitsForThem)
+{
+    juce::String error;
+    auto plugin = testhost::loadBuilt (GetParam(), rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->prepareToPlay (rate, blockSize);
+    auto editor = openWindow (*plugin);
+    ASSERT_NE (editor, nullptr);
+
+    double slowestSeconds = 0.0;
+    int wrongPrograms = 0, program = 0;
+    for (int turn = 0; turn < 4; ++turn)
+    {
+        program = 1 + turn % 3;
+        std::atomic<double> seconds { 0.0 };
+        std::atomic<bool> heard { false };
+        testwait::Worker host ([&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            plugin->setCurrentProgram (program);
+            seconds.store (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            heard.store (plugin->getCurrentProgram() == program);
+        });
+        ASSERT_TRUE (host.join ("the host's calls")); // the UI thread runs nothing meanwhile
+        slowestSeconds = std::max (slowestSeconds, seconds.load());
+        wrongPrograms += heard.load() ? 0 : 1;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+    RecordProperty ("slowestCallMs", (int) (slowestSeconds * 1000.0));
+
+    // Each call is told at once; a call that waited for the message thread took seconds.
+    EXPECT_LT (slowestSeconds, 2.0);
+    EXPECT_EQ (wrongPrograms, 0);
+    EXPECT_TRUE (testwait::until ("the plug-in to load the last program", [&] { return plugin->getCurrentProgram() == program; },
+                                  [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); }));
+
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    plugin->releaseResources();
+    plugin.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostWindowWaits, ::testing::Values ("VST3", "LV2"));

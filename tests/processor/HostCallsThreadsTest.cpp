@@ -13,13 +13,18 @@
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/Presets.h"
+#include "processor/StoredInput.h"
+#include "support/CountingAllocator.h"
+#include "support/Signals.h"
 #include "support/Waiting.h"
+#include "takes/TakesFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -281,7 +286,8 @@ TEST (HostCallsThreads, DeletedWhileLearnRuns)
 
 // The host picks a program from its own thread while the message thread writes the
 // state tree (the parameter state's timer) or loads the next preset for the arrow:
-// the tree is never written from two threads at once, and the knobs end as one preset.
+// the tree is never written from two threads at once, and the knobs end as the host's
+// preset, the later of the two.
 TEST (HostCallsThreads, ProgramChangeAgainstTheTreeAndThePresetArrow)
 {
     struct Case
@@ -307,6 +313,10 @@ TEST (HostCallsThreads, ProgramChangeAgainstTheTreeAndThePresetArrow)
         else
             testplugin::setValue (processor, ids::input, 3.0f); // outside the presets: only the timer writes it
         pumpUntilFinished (host);
+        EXPECT_EQ (processor.getCurrentProgram(), 4) << "the host does not read back the program it chose";
+        // Inside the arrow's load the message thread may be in a call into the host, so
+        // the host's program change may have been handed to it, to follow the arrow.
+        EXPECT_TRUE (testlearn::pumpUntil ("the host's program to be loaded", [&] { return processor.presetIndex() == 4; }));
         moment.detach();
 
         EXPECT_TRUE (moment.reached());
@@ -436,4 +446,168 @@ TEST (HostCallsThreads, DeletedWhileTheMessageThreadWaitsForTheHost)
     hostThread.join();
     testlearn::pumpFor (20);
     EXPECT_EQ (processor, nullptr);
+}
+
+// A host that, told on the message thread that one parameter changed, takes a lock of
+// its own, which its other thread holds while it calls into the plug-in. The framework
+// tells the processor's listeners with that parameter's own lock held, so a host call
+// that goes on to set the parameter can neither wait for the message thread nor take
+// the parameter's lock: it must leave what it asked to the message thread.
+class ParameterBlockingHost : private juce::AudioProcessorListener
+{
+public:
+    ParameterBlockingHost (VireluneProcessor& processorToWatch, const char* id)
+        : processor (processorToWatch), index (processorToWatch.apvts.getParameter (id)->getParameterIndex())
+    {
+        processor.addListener (this);
+    }
+
+    ~ParameterBlockingHost() override { processor.removeListener (this); }
+
+    std::timed_mutex hostLock;             // held by the host's other thread for its call
+    std::atomic<bool> blocked { false };   // the message thread waits for hostLock
+    std::atomic<bool> gaveUp { false };    // it waited so long that the call must have hung
+
+private:
+    // Long enough that a call which hangs on the parameter's lock shows as a hang; the
+    // message thread then goes on, so that the test ends either way.
+    static constexpr auto hangLimit = std::chrono::seconds (15);
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float) override
+    {
+        if (changed != index || ! juce::MessageManager::existsAndIsCurrentThread() || reached.exchange (true))
+            return;
+        blocked.store (true);
+        if (hostLock.try_lock_for (hangLimit))
+            hostLock.unlock();
+        else
+            gaveUp.store (true);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    VireluneProcessor& processor;
+    const int index;
+    std::atomic<bool> reached { false };
+};
+
+// One change of the plug-in's own on the message thread, stopped by the host at its
+// first parameter, against one call of the host's: the call ends at once, the host
+// reads back what it asked for, and the plug-in ends in the state of the two one after
+// the other.
+TEST (HostCallsThreads, HostCallAgainstAChangeTheHostHoldsUp)
+{
+    const auto song = testlearn::songSavedWithOtherKnobs();
+    const auto holdsTheSong = [] (VireluneProcessor& processor)
+    {
+        return testplugin::valueOf (processor, ids::harmonics) == 70.0f
+               && testplugin::valueOf (processor, ids::sib) == 9.0f
+               && testplugin::valueOf (processor, ids::dynamics) == 4.5f && ! testlearn::learnedOf (processor);
+    };
+    const auto holdsPreset4 = [] (VireluneProcessor& processor)
+    {
+        if (processor.presetIndex() != 4)
+            return false;
+        for (const char* id : presets::scope)
+            if (std::abs (testplugin::valueOf (processor, id) - processor.presetReference (id)) > 1e-4f)
+                return false;
+        return true;
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* heldAt;                                     // the parameter the host holds the change at
+        std::function<void (testplugin::ProcessorRig&)> change; // starts it on the message thread
+        std::function<void (VireluneProcessor&)> call;          // the host's, from its other thread
+        std::function<bool (VireluneProcessor&)> readsBack;     // what the host reads back at once
+        std::function<bool (VireluneProcessor&)> endsAs;
+    };
+    const Case cases[] = {
+        { "a preset arrow against a program change", presets::scope[0],
+          [] (testplugin::ProcessorRig& rig) { rig.processor->loadPreset (1); },
+          [] (VireluneProcessor& processor) { processor.setCurrentProgram (4); },
+          [] (VireluneProcessor& processor) { return processor.getCurrentProgram() == 4; }, holdsPreset4 },
+        { "LEARN's hand-over against a restore", ids::harmonics, [] (testplugin::ProcessorRig& rig) { learnFromCapture (rig); },
+          [&] (VireluneProcessor& processor) { processor.setStateInformation (song.getData(), (int) song.getSize()); },
+          [&] (VireluneProcessor& processor)
+          {
+              juce::MemoryBlock saved;
+              processor.getStateInformation (saved);
+              const auto xml = virelune::stored::xmlFromStateBlob (saved.getData(), (int) saved.getSize());
+              const auto* harmonics = xml != nullptr ? xml->getChildByAttribute ("id", ids::harmonics) : nullptr;
+              return harmonics != nullptr && harmonics->getDoubleAttribute ("value") == 70.0
+                     && xml->getChildByName ("Learned") == nullptr;
+          },
+          holdsTheSong },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testplugin::ProcessorRig rig (lowRate, lowBlock);
+        auto& processor = *rig.processor;
+        ParameterBlockingHost host (processor, c.heldAt);
+        std::atomic<double> callSeconds { -1.0 };
+        std::atomic<bool> readBack { false }, hostHolds { false };
+        testwait::Worker hostThread ([&]
+        {
+            const std::lock_guard<std::timed_mutex> guard (host.hostLock);
+            hostHolds.store (true);
+            if (! testwait::until ("the message thread to wait for the host", [&] { return host.blocked.load(); }))
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            c.call (processor);
+            callSeconds.store (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            readBack.store (c.readsBack (processor));
+        });
+
+        ASSERT_TRUE (testwait::until ("the host to hold its lock", [&] { return hostHolds.load(); }));
+        c.change (rig);
+        EXPECT_TRUE (testwait::until ("the host's call to end", [&] { return hostThread.finished(); },
+                                      [] { testlearn::pumpFor (1); }));
+        ASSERT_TRUE (hostThread.join ("the host's call"));
+
+        EXPECT_FALSE (host.gaveUp.load()) << "the host's call hung on the parameter the message thread held";
+        EXPECT_GE (callSeconds.load(), 0.0);
+        EXPECT_LT (callSeconds.load(), 10.0) << "the host's call waited for the message thread";
+        EXPECT_TRUE (readBack.load()) << "the host does not read back what it asked for";
+        EXPECT_TRUE (testlearn::pumpUntil ("the plug-in to end as the host's call left it", [&]
+        { return stateOf (processor) == LearnState::idle && c.endsAs (processor); }));
+    }
+}
+
+// Deleted while an export is held up (a stalled disk): the deletion waits for the
+// export thread, then lets it go, but the message thread, and every window on it,
+// never stops for that wait.
+TEST (HostCallsThreads, DeletedWhileAnExportIsHeldUp)
+{
+    testtakes::TempFolder folder;
+    auto processor = std::make_unique<VireluneProcessor>();
+    const auto audio = testsignals::sine (220.0, 48000.0, 48000, 0.3f);
+
+    // The export thread makes each file's engine after it opened the file.
+    testalloc::HoldAllocation hold (sizeof (virelune::Doubler));
+    ASSERT_TRUE (processor->exporter.start (testtakes::jobFor (audio, 0, { 1 }, TakeExporter::Mode::mix, folder.folder)));
+    ASSERT_TRUE (testwait::until ("the export thread to be held in its file", [&] { return hold.holding(); }));
+
+    testplugin::ForcedStopWatch forcedStops;
+    testwait::Worker host ([&] { processor.reset(); });
+    auto longestStop = std::chrono::steady_clock::duration::zero();
+    EXPECT_TRUE (testwait::until ("the deletion to end", [&] { return host.finished(); }, [&]
+    {
+        const auto start = std::chrono::steady_clock::now();
+        testlearn::pumpFor (1);
+        longestStop = std::max (longestStop, std::chrono::steady_clock::now() - start);
+    }));
+    ASSERT_TRUE (host.join ("the deletion"));
+    EXPECT_EQ (forcedStops.killed(), 0);
+
+    // The deletion itself waits for the export thread for seconds; the message thread
+    // stops only while the processor takes LEARN and its members apart.
+    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds> (longestStop).count();
+    RecordProperty ("longestMessageThreadStopMs", (int) stopMs);
+    EXPECT_LT (stopMs, 1000) << "the message thread was parked while the export was waited for";
+
+    hold.release();
+    EXPECT_TRUE (testwait::until ("the held export thread to end", [&] { return hold.heldThreadHasEnded(); }));
 }
