@@ -62,9 +62,9 @@ int joinCorners (Point a, Point b, Point c, float halfWidth, bool mitered, Point
     corners[1] = end1;
 
     // The tip lies tan (turn / 2) half widths past the end of the first side; the
-    // framework cuts it off once that passes three widths.
+    // framework cuts it off once that passes the mitre limit.
     const float beyond = std::abs (cross) / (1.0f + dot);
-    if (mitered && 1.0f + dot > 0.0f && beyond < 6.0f)
+    if (mitered && 1.0f + dot > 0.0f && beyond < 2.0f * mitreLimit)
     {
         corners[2] = b + (n1 + n2) * (outside / (1.0f + dot));
         corners[3] = start2;
@@ -116,7 +116,7 @@ void addStrokeReach (const Curve& curve, float halfWidth, float left, std::vecto
 {
     const int count = (int) columns.size();
     // Each piece's rows within each column it crosses (its sides at the column's edges and
-    // its corners inside), and a row more either way.
+    // its corners inside), and the slack either way.
     const auto add = [&] (const Point* corners, int n)
     {
         if (n <= 0)
@@ -149,18 +149,17 @@ void addStrokeReach (const Curve& curve, float halfWidth, float left, std::vecto
             }
             if (! (top <= bottom))
                 continue;
-            columns[(size_t) c] = joined (columns[(size_t) c], { top - 1.0f, bottom + 1.0f });
+            columns[(size_t) c] = joined (columns[(size_t) c], { top - reachSlack, bottom + reachSlack });
         }
     };
-    const auto down = [] (Point p) { return std::isfinite (p.x) && std::isfinite (p.y); };
     Point corners[4];
     for (size_t i = 0; i + 1 < curve.size(); ++i)
     {
-        if (! down (curve[i]) || ! down (curve[i + 1]))
+        if (liftsPen (curve[i]) || liftsPen (curve[i + 1]))
             continue;
         segmentCorners (curve[i], curve[i + 1], halfWidth, corners);
         add (corners, 4);
-        if (i + 2 < curve.size() && down (curve[i + 2]))
+        if (i + 2 < curve.size() && ! liftsPen (curve[i + 2]))
             add (corners, joinCorners (curve[i], curve[i + 1], curve[i + 2], halfWidth, true, corners));
     }
 }
@@ -171,13 +170,13 @@ juce::Path pathOf (const Curve& curve)
     bool penDown = false;
     for (const auto& p : curve)
     {
-        if (! (std::isfinite (p.x) && std::isfinite (p.y)))
+        if (liftsPen (p))
             penDown = false;
         else if (penDown)
             path.lineTo (p);
         else
             path.startNewSubPath (p);
-        penDown = penDown || (std::isfinite (p.x) && std::isfinite (p.y));
+        penDown = penDown || ! liftsPen (p);
     }
     return path;
 }

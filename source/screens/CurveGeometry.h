@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,16 @@ namespace curves
 
 using Point = juce::Point<float>;
 
-// A curve in device pixels, left to right; a point whose y is not a number lifts the pen.
+// A curve in device pixels, left to right, with gaps where the pen lifts.
 using Curve = std::vector<Point>;
+
+// The one test of a gap, for whatever draws, measures or builds a curve: a point with
+// either coordinate not finite (a NaN, or an infinity from a value out of range) lifts the
+// pen, and the stroke ends at the point before it.
+inline bool liftsPen (Point p) noexcept
+{
+    return ! (std::isfinite (p.x) && std::isfinite (p.y));
+}
 
 enum class Joints
 {
@@ -24,12 +33,26 @@ enum class Joints
     mitered  // mitered joints (bevelled past the limit) and flat ends
 };
 
+// How far a mitered joint's tip may stick out past the side of the stroke, in widths:
+// the framework bevels a sharper turn, whose tip would lie farther.
+constexpr float mitreLimit = 3.0f;
+
 // How far from its line a stroke `width` wide can shade: half its width with round
-// joints; with mitered ones, the tip of a sharp turn, which the framework cuts off three
-// widths past the side of the stroke.
+// joints; with mitered ones, the tip of the sharpest turn the mitre limit lets through.
 constexpr float reachOf (float width, Joints joints) noexcept
 {
-    return joints == Joints::mitered ? 3.5f * width : 0.5f * width;
+    return joints == Joints::mitered ? (0.5f + mitreLimit) * width : 0.5f * width;
+}
+
+// Added to a stroke's reach wherever it bounds what is drawn or drawn again (an image's
+// area, the pieces taken, the rows of a column): one pixel, for the antialiased edge of a
+// sample that straddles the reach.
+constexpr float reachSlack = 1.0f;
+
+// A stroke's reach and its slack.
+constexpr float inkReachOf (float width, Joints joints) noexcept
+{
+    return reachOf (width, joints) + reachSlack;
 }
 
 // std::floor and std::ceil of a value an int holds, as an int: a few operations where the
@@ -98,7 +121,7 @@ Span discSpan (Point centre, float radius, float x) noexcept;
 void segmentCorners (Point a, Point b, float halfWidth, Point (&corners)[4]) noexcept;
 
 // The wedge that fills the outside of a joint at `b` between a->b and b->c: mitered, up
-// to the tip, or a bevel when the tip would reach more than three widths past the end
+// to the tip, or a bevel when the tip would reach more than the mitre limit past the end
 // of a->b's side; else a bevel. Returns its number of corners (0 when the line goes
 // straight on).
 int joinCorners (Point a, Point b, Point c, float halfWidth, bool mitered, Point (&corners)[4]) noexcept;
@@ -113,7 +136,7 @@ void addCoverage (Span span, float weight, float* rows, int rowCount) noexcept;
 // Widens each column's span of `columns` (columns a pixel wide from x `left`) to hold the
 // rows a mitered stroke of `curve` (flat ends) can shade in it: for each segment's
 // rectangle and each joint's wedge, the rows its sides and corners take within the
-// column, and a row more either way.
+// column, and the slack either way.
 void addStrokeReach (const Curve& curve, float halfWidth, float left, std::vector<Span>& columns);
 
 // The curve as a path: a sub-path for each stretch of the pen down.

@@ -12,11 +12,6 @@ using curves::floorToInt;
 using curves::Point;
 using curves::Span;
 
-bool lifted (Point p) noexcept
-{
-    return ! (std::isfinite (p.x) && std::isfinite (p.y));
-}
-
 juce::PixelARGB premultiplied (juce::Colour colour)
 {
     return colour.getPixelARGB();
@@ -51,8 +46,8 @@ void CurveImage::addPieces (const Curve& curve, float halfWidth, Joints joints)
     // difference is far below what a pixel's shade shows, and the bevel is narrower.
     constexpr float invisibleBulge = 0.02f;
 
-    // Only what may reach into the columns open, and a pixel more.
-    const float reach = curves::reachOf (2.0f * halfWidth, joints) + 1.0f;
+    // Only what may reach into the columns open.
+    const float reach = curves::inkReachOf (2.0f * halfWidth, joints);
     const float reachFrom = (float) open.first() - reach;
     const float reachTo = (float) open.last() + 1.0f + reach;
 
@@ -60,7 +55,7 @@ void CurveImage::addPieces (const Curve& curve, float halfWidth, Joints joints)
     size_t first = 0;
     while (first < curve.size())
     {
-        if (lifted (curve[first]))
+        if (curves::liftsPen (curve[first]))
         {
             ++first;
             continue;
@@ -69,7 +64,7 @@ void CurveImage::addPieces (const Curve& curve, float halfWidth, Joints joints)
         std::vector<Point>& line = lineScratch;
         line.clear();
         size_t end = first;
-        for (; end < curve.size() && ! lifted (curve[end]); ++end)
+        for (; end < curve.size() && ! curves::liftsPen (curve[end]); ++end)
         {
             const auto p = curve[end] - origin;
             if (line.empty() || line.back().getDistanceSquaredFrom (p) > 0.0001f)
@@ -336,7 +331,7 @@ void CurveImage::fill (const Curve& curve, float baseline, const juce::ColourGra
             while (segment + 2 < curve.size() && curve[segment + 1].x - origin.x < x)
                 ++segment;
             const auto a = curve[segment] - origin, b = curve[segment + 1] - origin;
-            if (lifted (a) || lifted (b))
+            if (curves::liftsPen (a) || curves::liftsPen (b))
                 continue;
             const float y = b.x != a.x ? a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x) : std::min (a.y, b.y);
             hulls.top[s] = std::min (y, base);

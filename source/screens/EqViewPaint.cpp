@@ -80,8 +80,8 @@ void EqView::build (const Shown& setup)
 {
     built = setup;
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    // The glow's reach around the plot, and a pixel more.
-    const float margin = curves::reachOf (doublesGlowWidth, curves::Joints::mitered) + 2.0f;
+    // The glow's reach around the plot, with the slack.
+    const float margin = curves::inkReachOf (doublesGlowWidth, curves::Joints::mitered);
     const auto area = juce::Rectangle<float> (plotLeft, plotTop, geo.plotWidth, geo.plotHeight)
                           .expanded (margin).transformedBy (keptPicture.getTransform()).getSmallestIntegerContainer();
     doublesPlot.setArea (area);

@@ -24,9 +24,9 @@ constexpr float leadGlowWidth = 3.5f * leadWidth;
 constexpr float stripWidth = 1.4f;
 constexpr float stripGlowWidth = 4.0f;
 
-// How far around its panel the widest stroke of a curve reaches, and a pixel more.
-constexpr float pitchInkMargin = curves::reachOf (leadGlowWidth, curves::Joints::round) + 1.0f;
-constexpr float stripInkMargin = curves::reachOf (stripGlowWidth, curves::Joints::mitered) + 1.0f;
+// How far around its panel the widest stroke of a curve reaches, with the slack.
+constexpr float pitchInkMargin = curves::inkReachOf (leadGlowWidth, curves::Joints::round);
+constexpr float stripInkMargin = curves::inkReachOf (stripGlowWidth, curves::Joints::mitered);
 
 // Frames in four seconds of analysis hops, at most a full ring.
 inline int fourSecondsOfFrames (double sampleRate, int hop) noexcept
