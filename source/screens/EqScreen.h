@@ -10,6 +10,9 @@ namespace eqscreen
 constexpr float plotLeft = 40.0f;
 constexpr float plotTop = 8.0f;
 
+// The spectra's bands, evenly spaced in frequency across the plot.
+constexpr int bandCount = 192;
+
 // The spectra's strokes (mitered): the doubles' glow and line, and the lead's line.
 constexpr float doublesGlowWidth = 3.0f;
 constexpr float doublesLineWidth = 1.1f;

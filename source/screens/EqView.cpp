@@ -17,8 +17,6 @@ namespace
 {
 namespace ids = virelune::ids;
 
-constexpr float lnThousand = 6.9077554f;
-
 // A value from the engine, tilted, as a display target: anything that is not a
 // plausible level (a NaN too) is the floor.
 float targetOf (float engineDb, float tilt) noexcept
@@ -51,42 +49,11 @@ EqView::~EqView()
         dragging->endChangeGesture();
 }
 
-// ---- geometry ----
-
-float EqView::Geometry::x (double hz) const noexcept
-{
-    return plotLeft + (float) std::log (hz / 20.0) / lnThousand * plotWidth;
-}
-
-float EqView::Geometry::levelY (float db) const noexcept
-{
-    return centreY - juce::jlimit (-18.0f, 18.0f, db) * (plotHeight / 2.0f) / 18.0f;
-}
-
-float EqView::Geometry::spectrumY (float db) const noexcept
-{
-    return bottom - juce::jlimit (0.0f, 1.0f, (db + 96.0f) / 96.0f) * plotHeight;
-}
-
-float EqView::Geometry::bandX (int band) const noexcept
-{
-    return plotLeft + (float) band * plotWidth / (float) (bandCount - 1);
-}
-
-EqView::Geometry EqView::geometryFor (float w, float h) noexcept
-{
-    Geometry geometry;
-    geometry.plotWidth = std::max (0.0f, std::max (0.0f, w - 20.0f) - 30.0f);
-    geometry.plotHeight = std::max (0.0f, std::max (0.0f, h - 16.0f) - 16.0f);
-    geometry.bottom = plotTop + geometry.plotHeight;
-    geometry.right = plotLeft + geometry.plotWidth;
-    geometry.centreY = plotTop + geometry.plotHeight / 2.0f;
-    return geometry;
-}
+// ---- the bands ----
 
 float EqView::bandFrequency (int band) noexcept
 {
-    return 20.0f * std::pow (1000.0f, (float) band / (float) (bandCount - 1));
+    return Geometry::hzAcross ((float) band / (float) (bandCount - 1));
 }
 
 float EqView::tiltDb (int band) noexcept

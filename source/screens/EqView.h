@@ -3,6 +3,7 @@
 #include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 #include "screens/CurveImage.h"
+#include "screens/EqAxes.h"
 #include "screens/ScreenPicture.h"
 #include "screens/ScreenSurface.h"
 
@@ -17,7 +18,7 @@ class EqView : public juce::Component,
                private juce::Timer
 {
 public:
-    static constexpr int bandCount = 192;
+    static constexpr int bandCount = eqscreen::bandCount;
     static constexpr float floorDb = -140.0f;
     // Host blocks can be longer than a timer tick: the curves hold this long without a
     // new spectrum before they sink.
@@ -49,18 +50,8 @@ public:
     void redrawWholeInPlace();
 
     // The plot of a screen w by h and its axes.
-    struct Geometry
-    {
-        float plotWidth = 0.0f, plotHeight = 0.0f; // W, H
-        float bottom = 8.0f, right = 40.0f, centreY = 8.0f;
-
-        float x (double hz) const noexcept;
-        float levelY (float db) const noexcept;    // response and gain: +-18 dB
-        float spectrumY (float db) const noexcept; // -96 dB to 0 dB
-        float bandX (int band) const noexcept;
-        bool empty() const noexcept { return plotWidth <= 0.0f || plotHeight <= 0.0f; }
-    };
-    static Geometry geometryFor (float w, float h) noexcept;
+    using Geometry = eqscreen::Axes;
+    static Geometry geometryFor (float w, float h) noexcept { return Geometry::of (w, h); }
 
     static float bandFrequency (int band) noexcept;
     static float tiltDb (int band) noexcept;
@@ -107,14 +98,12 @@ public:
     Shown shownNow() const;
     static bool sameSetup (const Shown& a, const Shown& b) noexcept;
 
-    VireluneProcessor& processor;
-    float leadDisplay[bandCount];
-    float doublesDisplay[bandCount];
-    int lastSpectrumCount = -1;
-    juce::RangedAudioParameter* eqLow = nullptr;
-    juce::RangedAudioParameter* eqHigh = nullptr;
-    juce::RangedAudioParameter* eqGain = nullptr;
-    juce::RangedAudioParameter* dragging = nullptr;
+    // The displays in dB by band, and whether a press holds a part of the band (for
+    // tests).
+    using Levels = float[bandCount];
+    const Levels& leadLevels() const noexcept { return leadDisplay; }
+    const Levels& doublesLevels() const noexcept { return doublesDisplay; }
+    bool isDragging() const noexcept { return dragging != nullptr; }
 
 private:
     void drag (juce::Point<float> mouse);
@@ -127,6 +116,15 @@ private:
     // moved since they were drawn (all of them in images just cleared).
     curves::Curve deviceCurve (const float (&display)[bandCount]) const;
     void drawSpectra (const curves::Curve& doubles, const curves::Curve& lead);
+
+    VireluneProcessor& processor;
+    float leadDisplay[bandCount];
+    float doublesDisplay[bandCount];
+    int lastSpectrumCount = -1;
+    juce::RangedAudioParameter* eqLow = nullptr;
+    juce::RangedAudioParameter* eqHigh = nullptr;
+    juce::RangedAudioParameter* eqGain = nullptr;
+    juce::RangedAudioParameter* dragging = nullptr;
 
     double lastFreshMs = 0.0;
     ScreenPicture keptPicture { ScreenSurface::cornerRadius };

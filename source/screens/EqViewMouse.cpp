@@ -36,14 +36,13 @@ juce::MouseCursor::StandardCursorType EqView::cursorAt (float mouseX, float lowX
 
 float EqView::gainAt (float mouseY, const Geometry& geometry) noexcept
 {
-    const float db = (geometry.centreY - mouseY) / (geometry.plotHeight / 2.0f) * 18.0f;
+    const float db = geometry.levelDbAt (mouseY);
     return juce::jlimit (-12.0f, 12.0f, std::round (db * 10.0f) / 10.0f);
 }
 
 float EqView::edgeFrequencyAt (float mouseX, const Geometry& geometry) noexcept
 {
-    const float t = (mouseX - plotLeft) / geometry.plotWidth;
-    return t < 0.0f ? 20.0f : 20.0f * std::pow (1000.0f, std::min (1.0f, t));
+    return geometry.hzAt (mouseX);
 }
 
 juce::String EqView::gainText (float db)

@@ -152,7 +152,7 @@ TEST (EqView, DraggingAnEdgeKeepsTheBandOpen)
     EXPECT_NEAR (valueOf (rig.processor, ids::eqlow), 7500.0f, 0.5f);
     EXPECT_EQ (rig.gestures.begun[ids::eqlow], 1);
     EXPECT_EQ (rig.gestures.ended[ids::eqlow], 1);
-    EXPECT_EQ (rig.view.dragging, nullptr);
+    EXPECT_FALSE (rig.view.isDragging());
 
     // The high edge stops at eqlow x 1.2; left of the plot the low edge goes to the
     // parameter's own floor.
@@ -247,35 +247,35 @@ TEST (EqView, DisplaysHoldThroughLongBlocksAndSinkWhenTheAudioStops)
     publish (-30.0f);
     view.refresh (0.0);
     const float target = -30.0f + EqView::tiltDb (100);
-    EXPECT_NEAR (view.leadDisplay[100], 0.5f * (-140.0f + target), 1e-3f);
+    EXPECT_NEAR (view.leadLevels()[100], 0.5f * (-140.0f + target), 1e-3f);
     for (int tick = 1; tick < 20; ++tick)
     {
         publish (-30.0f);
         view.refresh (tick * 33.3);
     }
-    EXPECT_NEAR (view.leadDisplay[100], target, 1e-3f);
-    EXPECT_NEAR (view.doublesDisplay[100], target - 10.0f, 1e-3f);
+    EXPECT_NEAR (view.leadLevels()[100], target, 1e-3f);
+    EXPECT_NEAR (view.doublesLevels()[100], target - 10.0f, 1e-3f);
 
     // Blocks of a host longer than a tick: ticks without a new spectrum hold the curves.
     const double last = 19 * 33.3;
     for (const double ms : { 33.3, 66.6, 100.0, 140.0 })
     {
         view.refresh (last + ms);
-        EXPECT_NEAR (view.leadDisplay[100], target, 1e-3f) << ms;
+        EXPECT_NEAR (view.leadLevels()[100], target, 1e-3f) << ms;
     }
     // After about 150 ms without one the audio has stopped: down 12 % of the way a tick,
     // towards the floor plus the tilt.
     view.refresh (last + 170.0);
     const float floorTilted = EqView::floorDb + EqView::tiltDb (100);
-    EXPECT_NEAR (view.leadDisplay[100], 0.88f * target + 0.12f * floorTilted, 1e-3f);
+    EXPECT_NEAR (view.leadLevels()[100], 0.88f * target + 0.12f * floorTilted, 1e-3f);
 
     // A value that is not a number is the floor, never drawn as NaN.
     publish (std::numeric_limits<float>::quiet_NaN());
     view.refresh (last + 200.0);
-    for (const float v : view.leadDisplay)
+    for (const float v : view.leadLevels())
         ASSERT_TRUE (std::isfinite (v));
     float smoothed[EqView::bandCount];
-    EqView::smooth (view.leadDisplay, smoothed);
+    EqView::smooth (view.leadLevels(), smoothed);
     for (const float v : smoothed)
         ASSERT_TRUE (std::isfinite (v));
 }
