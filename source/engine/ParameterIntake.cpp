@@ -1,4 +1,5 @@
 #include "engine/Doubler.h"
+#include "engine/EqBandEdges.h"
 #include "engine/MathConstants.h"
 #include "engine/mic/Models.h"
 
@@ -35,8 +36,7 @@ struct BusDesign
 
 mic::Coefficients designPeak (const Parameters& p, double fs) noexcept
 {
-    const float lo = p.eqlow < 20.0f ? 20.0f : std::min (20000.0f, p.eqlow);
-    const float hi = p.eqhigh < 1.1f * lo ? 1.1f * lo : std::min (22000.0f, p.eqhigh);
+    const auto [lo, hi] = eqEdgesOf (p.eqlow, p.eqhigh);
 
     const double centre = std::sqrt ((double) lo * (double) hi);
     const double octaves = std::log2 ((double) hi / (double) lo);

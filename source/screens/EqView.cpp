@@ -149,8 +149,7 @@ EqView::Shown EqView::shownNow() const
     s.height = getHeight();
     const auto geo = geometryFor ((float) s.width, (float) s.height);
     const auto params = processor.readParameters (false);
-    s.low = currentValue (*eqLow);
-    s.high = std::max (1.1f * s.low, currentValue (*eqHigh));
+    s.band = eqscreen::bandOn (geo, currentValue (*eqLow), currentValue (*eqHigh));
     s.gain = params.eqgain;
     s.dragging = dragging;
     s.response = responseYs (params, processor.doubler.sampleRate.load(), geo);
@@ -159,8 +158,8 @@ EqView::Shown EqView::shownNow() const
 
 bool EqView::sameSetup (const Shown& a, const Shown& b) noexcept
 {
-    return a.width == b.width && a.height == b.height && a.low == b.low && a.high == b.high && a.gain == b.gain
-        && a.dragging == b.dragging && a.response == b.response;
+    return a.width == b.width && a.height == b.height && a.band.low == b.band.low && a.band.high == b.band.high
+        && a.gain == b.gain && a.dragging == b.dragging && a.response == b.response;
 }
 
 curves::Curve EqView::deviceCurve (const float (&display)[bandCount]) const

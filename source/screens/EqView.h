@@ -4,6 +4,7 @@
 #include "processor/VireluneProcessor.h"
 #include "screens/CurveImage.h"
 #include "screens/EqAxes.h"
+#include "screens/EqBand.h"
 #include "screens/ScreenPicture.h"
 #include "screens/ScreenSurface.h"
 
@@ -64,7 +65,9 @@ public:
 
     enum class Target { none, low, high, gain };
     // What a press at x takes: an edge within 10 px (the nearer; a tie takes the high
-    // one), else the gain strictly inside the band.
+    // one), else the gain strictly inside the band. Inside a band too narrow to leave the
+    // gain room past two edges' zones, each edge reaches in only a third of the band, as
+    // long as that third is wide enough to aim at.
     static Target targetAt (float mouseX, float lowX, float highX) noexcept;
     // The cursor's zones are narrower: 8 px around an edge.
     static juce::MouseCursor::StandardCursorType cursorAt (float mouseX, float lowX, float highX) noexcept;
@@ -89,7 +92,8 @@ public:
     struct Shown
     {
         int width = -1, height = -1;
-        float low = 0.0f, high = 0.0f, gain = 0.0f;
+        eqscreen::Band band;
+        float gain = 0.0f;
         const juce::RangedAudioParameter* dragging = nullptr;
         std::array<float, bandCount> response {};
     };
@@ -106,9 +110,11 @@ public:
     bool isDragging() const noexcept { return dragging != nullptr; }
 
 private:
+    // The band as drawn from the knobs' values now.
+    eqscreen::Band bandNow() const;
+    void storeDrawnEdges (const eqscreen::Band& band);
     void drag (juce::Point<float> mouse);
-    float edgeX (const juce::RangedAudioParameter* edge) const;
-    void paintBackdrop (juce::Graphics& g, float lowHz, float highHz) const;
+    void paintBackdrop (juce::Graphics& g, const eqscreen::Band& band) const;
     void paintOver (juce::Graphics& g, const Shown& setup) const;
     void paintLive (juce::Graphics& g, const Shown& setup);
     void build (const Shown& setup);
@@ -125,6 +131,7 @@ private:
     juce::RangedAudioParameter* eqHigh = nullptr;
     juce::RangedAudioParameter* eqGain = nullptr;
     juce::RangedAudioParameter* dragging = nullptr;
+    eqscreen::Band pressedBand; // as drawn when the part dragged was taken
 
     double lastFreshMs = 0.0;
     ScreenPicture keptPicture { ScreenSurface::cornerRadius };

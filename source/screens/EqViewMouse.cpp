@@ -5,32 +5,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace eqscreen;
 
 namespace
 {
-// The band's edges stay this far apart when one is dragged towards the other.
-constexpr float edgeRatio = 1.2f;
-} // namespace
+using Target = EqView::Target;
 
-EqView::Target EqView::targetAt (float mouseX, float lowX, float highX) noexcept
+// Inside a band narrower than this many pixels a third, the edges keep all of it: a
+// strip for the gain would be too thin to aim at.
+constexpr float narrowestGainZone = 4.0f;
+
+// The part of the band at x, for edges that take what lies within `reach` of them.
+Target zoneAt (float mouseX, float lowX, float highX, float reach) noexcept
 {
+    const float third = (highX - lowX) / 3.0f;
+    if (third >= narrowestGainZone && lowX < mouseX && mouseX < highX)
+    {
+        const float inward = std::min (reach, third);
+        if (mouseX - lowX < inward)
+            return Target::low;
+        if (highX - mouseX < inward)
+            return Target::high;
+        return Target::gain;
+    }
     const float toLow = std::abs (mouseX - lowX);
     const float toHigh = std::abs (mouseX - highX);
-    if (std::min (toLow, toHigh) < 10.0f)
+    if (std::min (toLow, toHigh) < reach)
         return toHigh > toLow ? Target::low : Target::high;
     if (lowX < mouseX && mouseX < highX)
         return Target::gain;
     return Target::none;
 }
+} // namespace
+
+EqView::Target EqView::targetAt (float mouseX, float lowX, float highX) noexcept
+{
+    return zoneAt (mouseX, lowX, highX, 10.0f);
+}
 
 juce::MouseCursor::StandardCursorType EqView::cursorAt (float mouseX, float lowX, float highX) noexcept
 {
-    if (std::abs (mouseX - lowX) < 8.0f || std::abs (mouseX - highX) < 8.0f)
-        return juce::MouseCursor::LeftRightResizeCursor;
-    if (lowX < mouseX && mouseX < highX)
-        return juce::MouseCursor::UpDownResizeCursor;
+    switch (zoneAt (mouseX, lowX, highX, 8.0f))
+    {
+        case Target::low:
+        case Target::high: return juce::MouseCursor::LeftRightResizeCursor;
+        case Target::gain: return juce::MouseCursor::UpDownResizeCursor;
+        case Target::none: break;
+    }
     return juce::MouseCursor::NormalCursor;
 }
 
@@ -50,14 +73,29 @@ juce::String EqView::gainText (float db)
     return (db > 0.0f ? "+" : "") + juce::String (db, 1) + " DB";
 }
 
-float EqView::edgeX (const juce::RangedAudioParameter* edge) const
+Band EqView::bandNow() const
 {
-    return geometryFor ((float) getWidth(), (float) getHeight()).x (currentValue (*edge));
+    return bandOn (geometryFor ((float) getWidth(), (float) getHeight()), currentValue (*eqLow), currentValue (*eqHigh));
 }
 
 void EqView::mouseMove (const juce::MouseEvent& e)
 {
-    setMouseCursor (cursorAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)));
+    const auto band = bandNow();
+    setMouseCursor (cursorAt (e.position.x, band.lowX, band.highX));
+}
+
+// Knobs left crossed, or closer than the band can be, are drawn and heard with the high
+// edge pushed up. An edge taken there first stores the band as drawn, each value as a
+// gesture of its own, so that the drag moves the handle held and no other. An edge drawn
+// within a hair of its knob's value is only the rounding of a value stored at the limit,
+// and is left alone.
+void EqView::storeDrawnEdges (const Band& band)
+{
+    constexpr float hairPx = 0.01f;
+    const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
+    for (const auto& [knob, hz, x] : { std::tuple { eqLow, band.low, band.lowX }, std::tuple { eqHigh, band.high, band.highX } })
+        if (! (std::abs (geometry.x (currentValue (*knob)) - x) < hairPx))
+            setAsGesture (*knob, hz);
 }
 
 void EqView::mouseDown (const juce::MouseEvent& e)
@@ -65,13 +103,17 @@ void EqView::mouseDown (const juce::MouseEvent& e)
     if (dragging != nullptr) // a press without the release of the one before
         dragging->endChangeGesture();
     dragging = nullptr;
-    switch (targetAt (e.position.x, edgeX (eqLow), edgeX (eqHigh)))
+    const auto band = bandNow();
+    switch (targetAt (e.position.x, band.lowX, band.highX))
     {
         case Target::low:  dragging = eqLow; break;
         case Target::high: dragging = eqHigh; break;
         case Target::gain: dragging = eqGain; break;
         case Target::none: return;
     }
+    if (dragging != eqGain)
+        storeDrawnEdges (band);
+    pressedBand = band;
     dragging->beginChangeGesture();
     drag (e.position);
 }
@@ -82,6 +124,8 @@ void EqView::mouseDrag (const juce::MouseEvent& e)
         drag (e.position);
 }
 
+// An edge stops where the band would get narrower than the engine lets it, measured
+// from the other edge as it was drawn at the press: that one does not move meanwhile.
 void EqView::drag (juce::Point<float> mouse)
 {
     const auto geometry = geometryFor ((float) getWidth(), (float) getHeight());
@@ -92,9 +136,9 @@ void EqView::drag (juce::Point<float> mouse)
     if (dragging == eqGain)
         value = gainAt (mouse.y, geometry);
     else if (dragging == eqLow)
-        value = std::min (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqHigh) / edgeRatio);
+        value = std::min (edgeFrequencyAt (mouse.x, geometry), pressedBand.high / virelune::eqEdgeRatio);
     else
-        value = std::max (edgeFrequencyAt (mouse.x, geometry), currentValue (*eqLow) * edgeRatio);
+        value = std::max (edgeFrequencyAt (mouse.x, geometry), pressedBand.low * virelune::eqEdgeRatio);
 
     dragging->setValueNotifyingHost (dragging->convertTo0to1 (value));
     shown = shownNow();
@@ -112,8 +156,7 @@ void EqView::mouseUp (const juce::MouseEvent&)
 
 void EqView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    const float x = e.position.x;
-    if (! (edgeX (eqLow) < x && x < edgeX (eqHigh)))
+    if (const auto band = bandNow(); ! (band.lowX < e.position.x && e.position.x < band.highX))
         return;
 
     // The second press of a double-click has already opened the gain's gesture: the

@@ -34,7 +34,7 @@ void strokeCurve (juce::Graphics& g, const juce::Path& path, float width, juce::
 
 // Under the curves: the background, the grids and the band, which change only with the
 // size and the band's edges.
-void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
+void EqView::paintBackdrop (juce::Graphics& g, const eqscreen::Band& band) const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -73,7 +73,7 @@ void EqView::paintBackdrop (juce::Graphics& g, float lo, float hi) const
     }
 
     g.setColour (juce::Colour (0x14f0b548));
-    g.fillRect (juce::Rectangle<float> (geo.x (lo), plotTop, std::max (0.0f, geo.x (hi) - geo.x (lo)), H));
+    g.fillRect (juce::Rectangle<float> (band.lowX, plotTop, std::max (0.0f, band.highX - band.lowX), H));
 }
 
 void EqView::build (const Shown& setup)
@@ -89,7 +89,7 @@ void EqView::build (const Shown& setup)
     doublesDrawn = deviceCurve (doublesDisplay);
     leadDrawn = deviceCurve (leadDisplay);
     drawSpectra (doublesDrawn, leadDrawn);
-    keptPicture.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.low, setup.high); });
+    keptPicture.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.band); });
     keptPicture.renderOver ([this, setup] (juce::Graphics& g) { paintOver (g, setup); });
     keptPicture.takeLayerChanges();
     keptPicture.invalidateAll();
@@ -108,7 +108,7 @@ void EqView::paint (juce::Graphics& g)
                              [this, &setup] (juce::Graphics& live) { paintLive (live, setup); },
                              [this, &setup] (juce::Graphics& live)
                              {
-                                 paintBackdrop (live, setup.low, setup.high);
+                                 paintBackdrop (live, setup.band);
                                  paintOver (live, setup);
                              });
 }
@@ -118,7 +118,7 @@ void EqView::paintLive (juce::Graphics& g, const Shown& setup)
 {
     keptPicture.unplace();
     const auto geo = geometryFor ((float) getWidth(), (float) getHeight());
-    paintBackdrop (g, setup.low, setup.high);
+    paintBackdrop (g, setup.band);
 
     const auto doublesPoints = spectrumPoints (doublesDisplay, geo);
     juce::Path doublesArea;
@@ -161,10 +161,10 @@ void EqView::paintOver (juce::Graphics& g, const Shown& setup) const
     strokeCurve (g, response, 5.0f, juce::Colour (0x38e8553d));
     strokeCurve (g, response, 1.7f, juce::Colour (0xffeb715d));
     // Edge handles.
-    for (const auto& [edge, hz] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, setup.low }, { eqHigh, setup.high } })
+    for (const auto& [edge, x] : { std::pair<const juce::RangedAudioParameter*, float> { eqLow, setup.band.lowX },
+                                   { eqHigh, setup.band.highX } })
     {
         const bool held = setup.dragging == edge;
-        const float x = geo.x (hz);
         g.setColour (held ? Theme::cuivre : Theme::cuivre.withAlpha ((juce::uint8) 0xbf));
         g.drawLine (x, plotTop, x, B, held ? 2.0f : 1.0f);
         juce::Path handle;

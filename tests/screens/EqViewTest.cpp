@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -139,27 +140,44 @@ TEST (EqView, PressZonesAndCursorZones)
     // Edges close together: the nearer one, a tie takes the high edge.
     EXPECT_EQ (EqView::targetAt (503.0f, 500.0f, 508.0f), Target::low);
     EXPECT_EQ (EqView::targetAt (504.0f, 500.0f, 508.0f), Target::high);
+
+    // A band 18 px wide, narrower than two edges' zones: inside it each edge takes its
+    // third and the middle third is the gain's; outside, the edges reach as far as ever.
+    const std::tuple<float, Target, juce::MouseCursor::StandardCursorType> narrow[] = {
+        { 505.5f, Target::low, juce::MouseCursor::LeftRightResizeCursor },
+        { 506.5f, Target::gain, juce::MouseCursor::UpDownResizeCursor },
+        { 511.5f, Target::gain, juce::MouseCursor::UpDownResizeCursor },
+        { 512.5f, Target::high, juce::MouseCursor::LeftRightResizeCursor },
+        { 491.0f, Target::low, juce::MouseCursor::NormalCursor },
+        { 527.0f, Target::high, juce::MouseCursor::NormalCursor },
+    };
+    for (const auto& [x, target, cursor] : narrow)
+    {
+        EXPECT_EQ (EqView::targetAt (x, 500.0f, 518.0f), target) << x;
+        EXPECT_EQ (EqView::cursorAt (x, 500.0f, 518.0f), cursor) << x;
+    }
 }
 
 TEST (EqView, DraggingAnEdgeKeepsTheBandOpen)
 {
     EqRig rig;
-    // eqlow 3000, eqhigh 9000 by default: the low edge stops at 9000 / 1.2.
+    // eqlow 3000, eqhigh 9000 by default: the low edge stops at 9000 / 1.1, the
+    // narrowest band the engine plays.
     rig.press (rig.x (ids::eqlow), 150.0f);
     rig.dragTo (900.0f, 150.0f);
     rig.dragTo (1200.0f, 150.0f);
     rig.release (1200.0f, 150.0f);
-    EXPECT_NEAR (valueOf (rig.processor, ids::eqlow), 7500.0f, 0.5f);
+    EXPECT_NEAR (valueOf (rig.processor, ids::eqlow), 9000.0f / 1.1f, 0.5f);
     EXPECT_EQ (rig.gestures.begun[ids::eqlow], 1);
     EXPECT_EQ (rig.gestures.ended[ids::eqlow], 1);
     EXPECT_FALSE (rig.view.isDragging());
 
-    // The high edge stops at eqlow x 1.2; left of the plot the low edge goes to the
+    // The high edge stops at eqlow x 1.1; left of the plot the low edge goes to the
     // parameter's own floor.
     rig.press (rig.x (ids::eqhigh), 150.0f);
     rig.dragTo (100.0f, 150.0f);
     rig.release (100.0f, 150.0f);
-    EXPECT_NEAR (valueOf (rig.processor, ids::eqhigh), valueOf (rig.processor, ids::eqlow) * 1.2f, 1.0f);
+    EXPECT_NEAR (valueOf (rig.processor, ids::eqhigh), valueOf (rig.processor, ids::eqlow) * 1.1f, 1.0f);
     rig.press (rig.x (ids::eqlow), 150.0f);
     rig.dragTo (-50.0f, 150.0f);
     rig.release (-50.0f, 150.0f);
