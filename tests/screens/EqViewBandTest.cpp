@@ -1,7 +1,9 @@
 // The EQ band under the mouse wherever the EQ Low and EQ High knobs leave its edges: it
 // is grabbed where it is drawn, and a drag leaves the edges as drawn and heard.
+#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
+#include "plugin_support/Pictures.h"
 #include "processor/ParameterIds.h"
 #include "screens/EqView.h"
 
@@ -127,6 +129,25 @@ TEST (EqViewBand, IsGrabbedWhereItIsDrawnAndDragsToWhatIsHeard)
             expectNear (heardHigh (rig.processor), 1.1f * c.drawnLow, "high after the high drag");
         }
     }
+}
+
+// With the knobs inverted, the picture has the high handle where the engine puts the
+// high edge, and nothing where the knob says.
+TEST (EqViewBand, AnInvertedBandIsDrawnWhereItIsHeard)
+{
+    const auto& inverted = bandCases[3];
+    BandRig rig (inverted);
+    const auto picture = testplugin::paintPicture (rig.view, "eq-band-inverted", 2.0f);
+    const auto geometry = EqView::geometryFor (BandRig::width, BandRig::height);
+    const auto handleAt = [&] (float hz)
+    {
+        // The handle's triangle stands on the plot's bottom.
+        const juce::Rectangle<float> tip { geometry.x (hz) - 2.0f, geometry.bottom - 5.0f, 4.0f, 4.0f };
+        return picture.count (tip, [] (juce::Colour p) { return testplugin::near (p, Theme::cuivre, 50); });
+    };
+    EXPECT_GT (handleAt (inverted.drawnLow), 20);
+    EXPECT_GT (handleAt (inverted.drawnHigh), 20);
+    EXPECT_EQ (handleAt (inverted.high), 0);
 }
 
 } // namespace
