@@ -239,13 +239,13 @@ TEST (HostWindowThreads, Vst3ReprogrammedAndRestoredWithItsWindowOpen)
 // thread waits in vain: each call returns at once, the host reads back what it asked
 // for, and the plug-in catches up once the UI thread runs again. (Program changes only:
 // the framework's own host takes its message thread to save or restore a VST3.)
-class HostWindowWaits : public ::testing::TestWithParam<const char*>
+class HostWindowThreadsWaiting : public ::testing::TestWithParam<const char*>
 {
 protected:
     testhost::Lv2Home lv2Home;
 };
 
-TEST_P (HostWindowWaits, CallsWhileTheWindowsThreadWaitsForThem)
+TEST_P (HostWindowThreadsWaiting, CallsWhileTheWindowsThreadWaitsForThem)
 {
     juce::String error;
     auto plugin = testhost::loadBuilt (GetParam(), rate, blockSize, error);
@@ -287,4 +287,4 @@ TEST_P (HostWindowWaits, CallsWhileTheWindowsThreadWaitsForThem)
     plugin.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostWindowWaits, ::testing::Values ("VST3", "LV2"));
+INSTANTIATE_TEST_SUITE_P (Formats, HostWindowThreadsWaiting, ::testing::Values ("VST3", "LV2"));

@@ -464,8 +464,12 @@ public:
 
     ~ParameterBlockingHost() override { processor.removeListener (this); }
 
-    std::timed_mutex hostLock;             // held by the host's other thread for its call
-    std::atomic<bool> blocked { false };   // the message thread waits for hostLock
+    // The host's lock, taken by its other thread for its call. (A flag under a mutex
+    // rather than a timed mutex, whose timed wait the thread sanitizer cannot follow.)
+    void lock() { setLocked (true); }
+    void unlock() { setLocked (false); }
+
+    std::atomic<bool> blocked { false };   // the message thread waits for the host's lock
     std::atomic<bool> gaveUp { false };    // it waited so long that the call must have hung
 
 private:
@@ -473,14 +477,20 @@ private:
     // message thread then goes on, so that the test ends either way.
     static constexpr auto hangLimit = std::chrono::seconds (15);
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float) override
+    void setLocked (bool isLocked)
     {
-        if (changed != index || ! juce::MessageManager::existsAndIsCurrentThread() || reached.exchange (true))
+        const std::lock_guard<std::mutex> guard (mutex);
+        locked = isLocked;
+        changed.notify_all();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changedIndex, float) override
+    {
+        if (changedIndex != index || ! juce::MessageManager::existsAndIsCurrentThread() || reached.exchange (true))
             return;
         blocked.store (true);
-        if (hostLock.try_lock_for (hangLimit))
-            hostLock.unlock();
-        else
+        std::unique_lock<std::mutex> guard (mutex);
+        if (! changed.wait_for (guard, hangLimit, [this] { return ! locked; }))
             gaveUp.store (true);
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -488,6 +498,9 @@ private:
     VireluneProcessor& processor;
     const int index;
     std::atomic<bool> reached { false };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool locked = false;
 };
 
 // One change of the plug-in's own on the message thread, stopped by the host at its
@@ -551,7 +564,7 @@ TEST (HostCallsThreads, HostCallAgainstAChangeTheHostHoldsUp)
         std::atomic<bool> readBack { false }, hostHolds { false };
         testwait::Worker hostThread ([&]
         {
-            const std::lock_guard<std::timed_mutex> guard (host.hostLock);
+            const std::lock_guard<ParameterBlockingHost> guard (host);
             hostHolds.store (true);
             if (! testwait::until ("the message thread to wait for the host", [&] { return host.blocked.load(); }))
                 return;
