@@ -84,6 +84,7 @@ void LearnView::timerCallback()
     auto nowFailed = copied (processor.resultLock, processor.failedResult);
     const int state = processor.learnState.load();
     const bool idle = state == (int) LearnState::idle;
+    learnProgress = processor.learnProgress.load();
 
     // While LEARN runs the progress moves: repaint on every tick.
     const bool changed = state != lastState || nowLearned != learned || nowFailed != failed || ! idle;
@@ -160,10 +161,7 @@ float LearnView::checkPitch (float height, int checks) noexcept
 void LearnView::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
-    const auto state = (LearnState) processor.learnState.load();
-    const float progress = processor.learnProgress.load();
-    const auto learnedNow = copied (processor.resultLock, processor.learnedResult);
-    const auto failedNow = copied (processor.resultLock, processor.failedResult);
+    const auto state = (LearnState) lastState;
 
     g.fillAll (Theme::ecran);
 
@@ -171,7 +169,7 @@ void LearnView::paint (juce::Graphics& g)
     g.setColour (Theme::laiton);
     g.drawText ("LEARN", juce::Rectangle<float> (16.0f, 10.0f, 90.0f, 16.0f), juce::Justification::centredLeft, true);
 
-    const auto line = status (state, progress, learnedNow.get(), failedNow.get());
+    const auto line = status (state, learnProgress, learned.get(), failed.get());
     g.setFont (Theme::mono (10.5f, true));
     g.setColour (line.colour);
     g.drawText (line.text, juce::Rectangle<float> (426.0f, 8.0f, w - 712.0f, 22.0f), juce::Justification::centredRight, true);
@@ -181,7 +179,7 @@ void LearnView::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black);
         g.fillRoundedRectangle (16.0f, 48.0f, w - 32.0f, 8.0f, 4.0f);
         g.setColour (Theme::laiton);
-        g.fillRoundedRectangle (16.0f, 48.0f, std::max (4.0f, (w - 32.0f) * progress), 8.0f, 4.0f);
+        g.fillRoundedRectangle (16.0f, 48.0f, std::max (4.0f, (w - 32.0f) * learnProgress), 8.0f, 4.0f);
 
         g.setFont (Theme::mono (11.0f, false));
         g.setColour (Theme::texteSecondaire);
@@ -192,7 +190,7 @@ void LearnView::paint (juce::Graphics& g)
         return;
     }
 
-    if (learnedNow == nullptr || ! learnedNow->ok)
+    if (learned == nullptr || ! learned->ok)
     {
         g.setFont (Theme::mono (11.0f, false));
         g.setColour (Theme::texteSecondaire);
@@ -205,7 +203,7 @@ void LearnView::paint (juce::Graphics& g)
         return;
     }
 
-    paintResult (g, *learnedNow);
+    paintResult (g, *learned);
 }
 
 void LearnView::paintResult (juce::Graphics& g, const Result& result)

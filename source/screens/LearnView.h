@@ -56,7 +56,9 @@ public:
     juce::ComboBox learnTime;
     juce::TextButton backButton { "BACK TO LEARNED VALUES" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> learnTimeAttachment;
+    // What a paint draws, copied at the last tick.
     int lastState = -1;
+    float learnProgress = 0.0f;
     std::shared_ptr<const virelune::learn::Result> learned;
     std::shared_ptr<const virelune::learn::Result> failed;
 

@@ -19,6 +19,7 @@ TakeView::TakeView (VireluneProcessor& p)
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     startTimerHz (8);
     recompute();
+    shown = shownNow();
 }
 
 TakeView::~TakeView()
@@ -29,9 +30,14 @@ TakeView::~TakeView()
 
 void TakeView::timerCallback()
 {
-    if (! showing (*this))
-        return;
+    if (showing (*this))
+        update();
+}
+
+void TakeView::update()
+{
     recompute();
+    noticeStatus();
 
     // The takes move only when the song crosses into other ten seconds or a setting
     // changes, the status line about once a second while REC captures: the screen is
@@ -42,7 +48,18 @@ void TakeView::timerCallback()
     shown = std::move (now);
 }
 
-TakeView::Shown TakeView::shownNow()
+void TakeView::showChange()
+{
+    shown = shownNow();
+    repaint();
+}
+
+void TakeView::resized()
+{
+    layout = layoutFor ((float) getWidth(), (float) getHeight());
+}
+
+TakeView::Shown TakeView::shownNow() const
 {
     Shown s;
     std::copy (std::begin (takes), std::end (takes), std::begin (s.takes));
@@ -56,6 +73,8 @@ TakeView::Shown TakeView::shownNow()
     s.armed = processor.capture.armed.load();
     s.captured = capturedSpan().captured();
     s.running = exportRunning();
+    s.hoverCard = hoverCard;
+    s.hoverButton = hoverButton;
     const auto status = statusLine();
     s.status = status.text;
     s.statusColour = status.colour;
@@ -72,7 +91,7 @@ bool TakeView::Shown::operator== (const Shown& o) const noexcept
     return std::equal (std::begin (takes), std::end (takes), std::begin (o.takes)) && voices == o.voices
         && timingRange == o.timingRange && pitchRange == o.pitchRange && takesAlike == o.takesAlike && title == o.title
         && current == o.current && marks == o.marks && armed == o.armed && captured == o.captured && running == o.running
-        && status == o.status && statusColour == o.statusColour;
+        && hoverCard == o.hoverCard && hoverButton == o.hoverButton && status == o.status && statusColour == o.statusColour;
 }
 
 double TakeView::engineRate() const noexcept
@@ -148,22 +167,38 @@ juce::Rectangle<float> TakeView::recArea (float h) noexcept { return { 14.0f, h 
 juce::Rectangle<float> TakeView::clearArea (float h) noexcept { return { 120.0f, h - 36.0f, 72.0f, 26.0f }; }
 juce::Rectangle<float> TakeView::exportArea (float h) noexcept { return { 198.0f, h - 36.0f, 104.0f, 26.0f }; }
 
+TakeView::Layout TakeView::layoutFor (float w, float h)
+{
+    Layout l;
+    for (int t = 1; t <= numTakes; ++t)
+        l.cards[t - 1] = cardArea (t, w, h);
+    l.cardHeight = cardHeight (h);
+    l.boxWidth = columnStep (w) - 16.0f;
+    l.boxHeight = (l.cardHeight - 50.0f) * 0.5f;
+    l.rec = recArea (h);
+    l.clear = clearArea (h);
+    l.exportButton = exportArea (h);
+    l.alike = alikeBox (w, h);
+    l.alikeGlyphs = alikeText (w, h);
+    return l;
+}
+
 // ---- mouse ----
 
 void TakeView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.position;
     const int card = cardAt (p, (float) getWidth(), (float) getHeight());
-    const int button = holds (recButton, p) ? recNumber
-                     : holds (clearButton, p) ? clearNumber
-                     : holds (exportButton, p) ? exportNumber
+    const int button = holds (layout.rec, p) ? recNumber
+                     : holds (layout.clear, p) ? clearNumber
+                     : holds (layout.exportButton, p) ? exportNumber
                      : noButton;
 
     if (card != hoverCard || button != hoverButton)
     {
         hoverCard = card;
         hoverButton = button;
-        repaint();
+        showChange();
     }
     setMouseCursor (card != 0 || button != noButton ? juce::MouseCursor::PointingHandCursor
                                                     : juce::MouseCursor::NormalCursor);
@@ -173,7 +208,7 @@ void TakeView::mouseExit (const juce::MouseEvent&)
 {
     hoverCard = 0;
     hoverButton = noButton;
-    repaint();
+    showChange();
 }
 
 void TakeView::mouseDown (const juce::MouseEvent& e)
@@ -189,23 +224,23 @@ void TakeView::mouseDown (const juce::MouseEvent& e)
         else if (takeParameter != nullptr)
             setAsGesture (*takeParameter, (float) card);
     }
-    else if (holds (recButton, p))
+    else if (holds (layout.rec, p))
     {
         processor.capture.toggleArmed(); // the first arming starts the capture thread
     }
-    else if (holds (clearButton, p))
+    else if (holds (layout.clear, p))
     {
         if (usable)
             processor.capture.clear();
     }
-    else if (holds (exportButton, p))
+    else if (holds (layout.exportButton, p))
     {
         if (usable)
             exportMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                                         [safe = juce::Component::SafePointer<TakeView> (this)] (int result)
                                         { menuChosen (safe, result); });
     }
-    repaint();
+    showChange();
 }
 
 // ---- texts ----
@@ -263,18 +298,22 @@ TakeView::Span TakeView::capturedSpan() const noexcept
     return span;
 }
 
-TakeView::StatusLine TakeView::statusLine()
+void TakeView::noticeStatus()
 {
-    const auto status = processor.exporter.getStatus();
-    const auto now = juce::Time::getMillisecondCounter();
+    auto status = processor.exporter.getStatus();
     if (status != lastStatus)
     {
-        lastStatus = status;
-        lastStatusTime = now;
+        lastStatus = std::move (status);
+        lastStatusTime = juce::Time::getMillisecondCounter();
     }
+}
 
+TakeView::StatusLine TakeView::statusLine() const
+{
+    const auto status = processor.exporter.getStatus();
+    const bool fresh = status != lastStatus || juce::Time::getMillisecondCounter() - lastStatusTime < statusShowMs;
     const bool running = exportRunning();
-    const bool statusVisible = running || (status.isNotEmpty() && now - lastStatusTime < statusShowMs);
+    const bool statusVisible = running || (status.isNotEmpty() && fresh);
     const bool armed = processor.capture.armed.load();
     const auto span = capturedSpan();
 

@@ -56,10 +56,16 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
     void timerCallback() override;
 
     // Refreshes the display data from the parameters and the song position.
     void recompute();
+
+    // The tick's work, which the timer does while the screen shows: the display data
+    // refreshed, the exporter's status noticed, and what the screen shows copied,
+    // repainting it when that changed.
+    void update();
 
     // Stores the mode and asks for the folder.
     void startExport (TakeExporter::Mode mode);
@@ -111,14 +117,14 @@ public:
     // One decimal with its sign ("+0.0", "-1.3"), never "+-0.0".
     static juce::String formantText (float semitones);
 
-    // The status line as the next paint draws it. Notices a change of the exporter's
-    // status (so it is shown for 12 s from here).
+    // The status line as things are now. The exporter's status shows for 12 s from when
+    // a tick noticed it, and a status no tick has noticed yet is new: it shows.
     struct StatusLine
     {
         juce::String text;
         juce::Colour colour;
     };
-    StatusLine statusLine();
+    StatusLine statusLine() const;
 
     // The capture span read without the capture lock: last before first, so that a
     // CLEAR or a new capture in between reads as nothing captured, never as a span.
@@ -141,7 +147,18 @@ public:
     float pitchRange = 20.0f;
     double windowStart = 0.0;
     bool takesAlike = false;
-    juce::Rectangle<float> recButton, clearButton, exportButton;
+    // Where the cards, the buttons and the advice lie at the screen's size: set when it is
+    // resized, read by the paint and the mouse.
+    struct Layout
+    {
+        juce::Rectangle<float> cards[numTakes];
+        float cardHeight = 0.0f, boxWidth = 0.0f, boxHeight = 0.0f; // a card's curve boxes
+        juce::Rectangle<float> rec, clear, exportButton;
+        juce::Rectangle<float> alike;
+        juce::GlyphArrangement alikeGlyphs;
+    };
+    static Layout layoutFor (float w, float h);
+    Layout layout;
     int hoverCard = 0;
     int hoverButton = noButton;
     std::unique_ptr<juce::FileChooser> chooser;
@@ -153,8 +170,8 @@ public:
     // only the newest part of a capture that spans more than a snapshot holds.
     juce::String exportNote;
 
-    // What the screen shows but for the mouse's hover and its message (which repaint it
-    // themselves): a tick repaints it only when this changed.
+    // What a paint draws, copied at the last tick or gesture: a tick repaints the screen
+    // only when this changed.
     struct Shown
     {
         TakeCurves takes[numTakes];
@@ -165,18 +182,23 @@ public:
         int current = 0;
         std::int32_t marks = 0;
         bool armed = false, captured = false, running = false;
+        int hoverCard = 0, hoverButton = noButton;
         juce::String status;
         juce::Colour statusColour;
 
         bool operator== (const Shown& other) const noexcept;
     };
-    Shown shownNow();
-    Shown shown; // at the last tick
+    Shown shownNow() const;
+    Shown shown;
 
 private:
     void launchFolderChooser();
     void exportTo (const juce::File& folder);
-    void paintCard (juce::Graphics& g, int take, int current, std::int32_t marks) const;
+    // A gesture changed what the screen shows (the hover, the message): copied, repainted.
+    void showChange();
+    // Starts the 12 s of a status the exporter has not shown before.
+    void noticeStatus();
+    void paintCard (juce::Graphics& g, int take) const;
     void paintCurveBox (juce::Graphics& g, juce::Rectangle<float> box, const float (&values)[2][points],
                         float fullScale, bool current) const;
     void paintButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit,

@@ -109,7 +109,7 @@ void TakeView::exportTo (const juce::File& folder)
     if (exportRunning())
     {
         message = "AN EXPORT IS ALREADY RUNNING";
-        repaint();
+        showChange();
         return;
     }
 
@@ -146,5 +146,5 @@ void TakeView::exportTo (const juce::File& folder)
             message = "AN EXPORT IS ALREADY RUNNING";
         }
     }
-    repaint();
+    showChange();
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-// The TAKES screen's drawing, in its own coordinates. Each paint also writes the hit
-// areas of the three buttons, which the mouse handlers use.
+// The TAKES screen's drawing, in its own coordinates: what the last tick or gesture
+// copied (Shown), where the last resize laid it out (Layout).
 
 namespace
 {
@@ -31,53 +31,44 @@ void TakeView::paint (juce::Graphics& g)
     // Title with the ten seconds shown.
     g.setFont (Theme::mono (11.0f, true));
     g.setColour (Theme::libelle);
-    g.drawText (title(), juce::Rectangle<float> (14.0f, 7.0f, 170.0f, 14.0f), juce::Justification::centredLeft, true);
+    g.drawText (shown.title, juce::Rectangle<float> (14.0f, 7.0f, 170.0f, 14.0f), juce::Justification::centredLeft, true);
 
-    const int current = take.index (1, numTakes);
-    const auto marks = processor.markedTakes.load();
     for (int t = 1; t <= numTakes; ++t)
-        paintCard (g, t, current, marks);
+        paintCard (g, t);
 
     g.setFont (Theme::mono (10.0f, false));
     g.setColour (Theme::texteSecondaire);
     g.drawText ("TOP TIMING  MID PITCH  BOTTOM FORMANT", juce::Rectangle<float> (200.0f, 7.0f, 330.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 
-    if (takesAlike)
+    if (shown.takesAlike)
         paintTakesAlike (g);
 
     // Buttons.
-    recButton = recArea (h);
-    clearButton = clearArea (h);
-    exportButton = exportArea (h);
-    const bool captured = capturedSpan().captured();
-    const bool running = exportRunning();
-    const bool armed = processor.capture.armed.load();
-    paintButton (g, recButton, armed ? "REC ON" : "REC", armed, true, Theme::corail, recNumber);
-    paintButton (g, clearButton, "CLEAR", false, captured && ! running, Theme::laiton, clearNumber);
-    paintButton (g, exportButton, running ? "..." : "EXPORT", false, captured && ! running, Theme::laiton, exportNumber);
+    const bool usable = shown.captured && ! shown.running;
+    paintButton (g, layout.rec, shown.armed ? "REC ON" : "REC", shown.armed, true, Theme::corail, recNumber);
+    paintButton (g, layout.clear, "CLEAR", false, usable, Theme::laiton, clearNumber);
+    paintButton (g, layout.exportButton, shown.running ? "..." : "EXPORT", false, usable, Theme::laiton, exportNumber);
 
     // Status line.
-    const auto status = statusLine();
-    g.setColour (status.colour);
-    const auto statusFont = status.text.containsChar ('\n') ? Theme::mono (10.0f, false) : Theme::mono (10.5f, false);
+    g.setColour (shown.statusColour);
+    const auto statusFont = shown.status.containsChar ('\n') ? Theme::mono (10.0f, false) : Theme::mono (10.5f, false);
     g.setFont (statusFont);
-    g.drawFittedText (status.text, juce::Rectangle<int> (316, (int) (h - 36.0f) - 2, (int) (w - 326.0f), 30),
+    g.drawFittedText (shown.status, juce::Rectangle<int> (316, (int) (h - 36.0f) - 2, (int) (w - 326.0f), 30),
                       juce::Justification::centredLeft, 2, 1.0f);
 
     ScreenSurface::paintScanlinesAndGloss (g, w, h, 0x0d);
     ScreenSurface::paintTopShadow (g, w);
 }
 
-void TakeView::paintCard (juce::Graphics& g, int t, int current, std::int32_t marks) const
+void TakeView::paintCard (juce::Graphics& g, int t) const
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const auto card = cardArea (t, w, h);
+    const auto card = layout.cards[t - 1];
     const float x = card.getX(), y = card.getY();
-    const float iw = columnStep (w) - 16.0f;
-    const float bh = (cardHeight (h) - 50.0f) * 0.5f;
-    const bool isCurrent = t == current;
-    const bool hovered = t == hoverCard;
+    const float iw = layout.boxWidth;
+    const float bh = layout.boxHeight;
+    const bool isCurrent = t == shown.current;
+    const bool hovered = t == shown.hoverCard;
 
     g.setColour (isCurrent ? alpha (Theme::laiton, 0x24) : alpha (juce::Colours::white, hovered ? 0x12 : 0x08));
     g.fillRoundedRectangle (card, 4.0f);
@@ -97,7 +88,7 @@ void TakeView::paintCard (juce::Graphics& g, int t, int current, std::int32_t ma
     g.drawText (juce::String (t).paddedLeft ('0', 2), juce::Rectangle<float> (x + 6.0f, y + 3.0f, 34.0f, 14.0f),
                 juce::Justification::centredLeft, false);
 
-    if ((marks >> (t - 1)) & 1)
+    if ((shown.marks >> (t - 1)) & 1)
     {
         const float r = card.getRight();
         juce::Path tick;
@@ -108,17 +99,17 @@ void TakeView::paintCard (juce::Graphics& g, int t, int current, std::int32_t ma
         g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    const auto& curves = takes[t - 1];
-    paintCurveBox (g, { x + 6.0f, y + 22.0f, iw, bh }, curves.timing, timingRange, isCurrent);
-    paintCurveBox (g, { x + 6.0f, y + 22.0f + bh + 6.0f, iw, bh }, curves.pitch, pitchRange, isCurrent);
+    const auto& curves = shown.takes[t - 1];
+    paintCurveBox (g, { x + 6.0f, y + 22.0f, iw, bh }, curves.timing, shown.timingRange, isCurrent);
+    paintCurveBox (g, { x + 6.0f, y + 22.0f + bh + 6.0f, iw, bh }, curves.pitch, shown.pitchRange, isCurrent);
 
     // Formant strip: -4 semitones at the left end, 0 in the middle, +4 at the right.
-    const float yb = y + cardHeight (h) - 20.0f;
+    const float yb = y + layout.cardHeight - 20.0f;
     const float middle = x + 6.0f + iw * 0.5f;
     g.setColour (alpha (Theme::grille, 0xcc));
     g.fillRect (juce::Rectangle<float> (x + 6.0f, std::floor (yb + 7.0f), iw, 1.0f));
     g.fillRect (juce::Rectangle<float> (std::floor (middle), yb + 1.0f, 1.0f, 12.0f));
-    for (int v = 0; v < voices; ++v)
+    for (int v = 0; v < shown.voices; ++v)
     {
         const float f = curves.formant[v];
         if (! std::isfinite (f))
@@ -140,7 +131,7 @@ void TakeView::paintCurveBox (juce::Graphics& g, juce::Rectangle<float> box, con
     g.fillRect (juce::Rectangle<float> (box.getX(), std::floor (yc), box.getWidth(), 1.0f));
 
     // Double 1 last, on top. Beyond the full scale a curve stays on the box's edge.
-    for (int v = voices - 1; v >= 0; --v)
+    for (int v = shown.voices - 1; v >= 0; --v)
     {
         juce::Path curve;
         for (int j = 0; j < points; ++j)
@@ -160,7 +151,7 @@ void TakeView::paintCurveBox (juce::Graphics& g, juce::Rectangle<float> box, con
 void TakeView::paintButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit,
                             bool enabled, juce::Colour accent, int number) const
 {
-    const bool hovered = number == hoverButton;
+    const bool hovered = number == shown.hoverButton;
     g.setColour (buttonFace);
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (lit ? alpha (accent, 0x33) : alpha (juce::Colours::white, enabled && hovered ? 0x1a : 0x0a));
@@ -199,9 +190,8 @@ juce::GlyphArrangement TakeView::alikeText (float w, float h)
 
 void TakeView::paintTakesAlike (juce::Graphics& g) const
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
     g.setColour (alpha (juce::Colours::black, 0x8c));
-    g.fillRoundedRectangle (alikeBox (w, h), 6.0f);
+    g.fillRoundedRectangle (layout.alike, 6.0f);
     g.setColour (Theme::laiton);
-    alikeText (w, h).draw (g);
+    layout.alikeGlyphs.draw (g);
 }

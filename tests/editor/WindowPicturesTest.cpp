@@ -27,7 +27,7 @@ struct OpenWindow
         editor->pitchView.timerCallback();
         editor->eqView.timerCallback();
         editor->stereoMeter.timerCallback();
-        editor->takeView.recompute();
+        editor->takeView.update();
     }
 
     ~OpenWindow()

@@ -133,6 +133,15 @@ TEST (LearnView, ProgressBarWhileListening)
     const auto isStatusText = [] (juce::Colour p) { return near (p, Theme::texteEcran, 40); };
     EXPECT_GT (picture.count ({ 900.0f, 8.0f, 116.0f, 22.0f }, isStatusText), 20);
     EXPECT_EQ (picture.count ({ 1017.0f, 8.0f, 100.0f, 22.0f }, isStatusText), 0);
+
+    // A paint draws what the last tick copied: the bar moves at the next tick.
+    const auto paint = [&rig] { return rig.view.createComponentSnapshot (rig.view.getLocalBounds(), true, 1.0f); };
+    const auto everywhere = [] (int, int) { return true; };
+    const auto ticked = paint();
+    rig.processor.learnProgress.store (0.75f);
+    EXPECT_EQ (testplugin::differenceOf (ticked, paint(), everywhere).most, 0);
+    rig.view.timerCallback();
+    EXPECT_GT (testplugin::differenceOf (ticked, paint(), everywhere).most, 0);
 }
 
 TEST (LearnView, ControlsFollowTheStateAndTheResult)

@@ -73,7 +73,6 @@ TEST (TakeViewExport, TwoMarkedTakesInMixAndEachWriteSixFiles)
     ASSERT_TRUE (s.processor.exporter.running.load());
 
     // While it runs, CLEAR does nothing and a second folder is refused.
-    s.view.clearButton = TakeView::clearArea ((float) TakeScreenRig::height);
     TakeView::folderChosen (&s.view, temp.folder);
     EXPECT_EQ (s.view.message, "AN EXPORT IS ALREADY RUNNING");
     s.view.message = {};
@@ -101,7 +100,8 @@ TEST (TakeViewExport, TwoMarkedTakesInMixAndEachWriteSixFiles)
     EXPECT_EQ (wav.frames, 3 * 48000) << "from song position 0, with its lead-in";
     EXPECT_EQ (s.processor.markedTakes.load(), (1 << 8) | (1 << 1)) << "the marks stay";
 
-    // The outcome stays on the line for 12 s from when the screen saw it.
+    // The outcome stays on the line for 12 s from when a tick saw it.
+    s.view.update();
     s.view.lastStatusTime -= TakeView::statusShowMs;
     EXPECT_EQ (s.view.statusLine().text, "CAPTURED 00:02 FROM 00:01");
 }

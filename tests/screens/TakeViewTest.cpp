@@ -354,9 +354,6 @@ TEST (TakeViewClicks, RecStartsTheCaptureThreadOnceAndClearEmptiesTheCapture)
     TakeScreenRig s;
     auto& capture = s.processor.capture;
     const auto rec = TakeView::recArea (h).getCentre();
-    s.view.recButton = TakeView::recArea (h); // as the first paint sets them
-    s.view.clearButton = TakeView::clearArea (h);
-    s.view.exportButton = TakeView::exportArea (h);
 
     press (s.view, rec);
     ASSERT_TRUE (capture.armed.load());
@@ -409,7 +406,7 @@ TEST (TakeViewPicture, CardsButtonsAndLamp)
     s.rig.set (virelune::ids::voices, 0.0f);
     s.rig.set (virelune::ids::take, 4.0f);
     s.processor.markedTakes.store ((1 << 3) | (1 << 8));
-    s.view.recompute();
+    s.view.update();
     const auto picture = paintScreen (s.view, "takes-screen");
 
     // The lamp of REC, off: the coral darkened, under the glare (white at 0x0d fading
@@ -448,6 +445,7 @@ TEST (TakeViewPicture, CardsButtonsAndLamp)
     EXPECT_EQ (picture.count (cards, copper), 0);
 
     s.processor.capture.armed.store (true);
+    s.view.update();
     const auto armed = paintScreen (s.view, "takes-screen-armed");
     EXPECT_TRUE (near (armed.at (lamp), underGlare (Theme::corail), 2)) << hexOf (armed.at (lamp));
 }
@@ -457,7 +455,7 @@ TEST (TakeViewPicture, TwoDoublesHoverAndTheAlikeOverlay)
     TakeScreenRig s;
     s.rig.set (virelune::ids::voices, 1.0f);
     s.rig.set (virelune::ids::timing, 40.0f);
-    s.view.recompute();
+    s.view.update();
     hover (s.view, TakeView::cardArea (5, w, h).getCentre());
     const auto hovered = paintScreen (s.view, "takes-screen-hover");
     EXPECT_GT (hovered.count (TakeView::cardArea (5, w, h), copper), 40);
@@ -469,6 +467,7 @@ TEST (TakeViewPicture, TwoDoublesHoverAndTheAlikeOverlay)
 
     flatten (s);
     leave (s.view);
+    s.view.update();
     const auto alike = paintScreen (s.view, "takes-screen-alike");
     const auto box = TakeView::alikeBox (w, h);
     const auto laitonInk = [] (juce::Colour c) { return near (c, Theme::laiton, 60) && c.getRed() > 150; };
@@ -476,6 +475,25 @@ TEST (TakeViewPicture, TwoDoublesHoverAndTheAlikeOverlay)
     // The dark box: black at 0x8c over the screen.
     const auto corner = alike.at (box.getX() + 4.0f, box.getBottom() - 8.0f);
     EXPECT_LT (corner.getBrightness(), 0.06f) << hexOf (corner);
+}
+
+// A paint draws what the last tick or gesture copied, never the live state: what changed
+// since shows at the next tick.
+TEST (TakeViewPicture, APaintDrawsWhatTheLastTickCopied)
+{
+    TakeScreenRig s;
+    s.view.update();
+    const auto paint = [&s] { return s.view.createComponentSnapshot (s.view.getLocalBounds(), true, 1.0f); };
+    const auto everywhere = [] (int, int) { return true; };
+    const auto before = paint();
+    s.processor.capture.armed.store (true);
+    s.processor.markedTakes.store (1 << 4);
+    testplugin::setValue (s.processor, virelune::ids::take, 6.0f);
+    s.rig.set (virelune::ids::timing, 40.0f);
+    EXPECT_EQ (testplugin::differenceOf (before, paint(), everywhere).most, 0);
+    s.view.update();
+    EXPECT_GT (testplugin::differenceOf (before, paint(), everywhere).most, 0);
+    s.processor.capture.armed.store (false);
 }
 
 // While REC waits for the song (armed, nothing captured) the status line is coral,
@@ -521,6 +539,7 @@ TEST (TakeViewPicture, StatusLineIsCoralWhileRecWaitsForTheSong)
             ASSERT_EQ (s.view.statusLine().text, c.message) << c.name;
         }
 
+        s.view.update();
         const auto picture = paintScreen (s.view, juce::String ("takes-status-") + c.name);
         const int coralInk = picture.count (statusArea, coral), silverInk = picture.count (statusArea, silver);
         if (c.coral)
