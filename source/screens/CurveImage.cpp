@@ -71,13 +71,11 @@ void CurveImage::reopen (const juce::Image::BitmapData& data, int column, int to
         return;
     top = std::max (0, top);
     bottom = std::min (image.getHeight() - 1, bottom);
-    if (top > bottom)
-        return;
-    open.open (column, top, bottom);
-    clearInk (data, column, top, bottom);
+    const auto opened = open.open (column, top, bottom);
+    clearInk (data, column, opened.top, opened.bottom);
 }
 
-void CurveImage::Redraw::columns (int first, int last)
+void CurveImage::Redraw::openColumns (int first, int last)
 {
     if (image == nullptr || ! image->image.isValid() || image->open.allOpen())
         return;

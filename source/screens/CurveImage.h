@@ -57,7 +57,7 @@ public:
         Redraw& operator= (Redraw&&) = delete;
 
         // Opens the columns of the area from `first` to `last` (those inside it), whole.
-        void columns (int first, int last);
+        void openColumns (int first, int last);
 
     private:
         friend class CurveImage;
@@ -122,7 +122,8 @@ private:
 
     // Moves the ink (a part of it stays in the image).
     void move (int left, int down);
-    // Clears the ink of a column's rows top to bottom, and opens them in the redraw.
+    // Opens a column's rows top to bottom in the redraw and clears the ink of all the rows
+    // open there (those it opened before stay open).
     void reopen (const juce::Image::BitmapData& data, int column, int top, int bottom);
     void clearInk (const juce::Image::BitmapData& data, int column, int top, int bottom);
     // Rows top to bottom of a column now hold ink.

@@ -9,18 +9,18 @@ void OpenColumns::reset (int columns, int rowCount)
 {
     width = std::max (0, columns);
     height = std::max (0, rowCount);
-    chosen.assign ((size_t) width, 0);
+    isOpen.assign ((size_t) width, 0);
     rows.reset (width);
     all = true;
-    counted = false;
+    openBeforeCounted = false;
 }
 
 void OpenColumns::openAll() noexcept
 {
     if (! all)
-        std::fill (chosen.begin(), chosen.end(), 0);
+        std::fill (isOpen.begin(), isOpen.end(), 0);
     all = true;
-    counted = false;
+    openBeforeCounted = false;
 }
 
 void OpenColumns::closeAll() noexcept
@@ -31,43 +31,51 @@ void OpenColumns::closeAll() noexcept
     to = -1;
 }
 
-void OpenColumns::open (int column, int top, int bottom)
+OpenColumns::Rows OpenColumns::open (int column, int top, int bottom)
 {
-    if (all || column < 0 || column >= width)
-        return;
-    counted = false;
-    chosen[(size_t) column] = 1;
+    if (column < 0 || column >= width || top > bottom)
+        return {};
+    if (all)
+        return { top, bottom };
+    openBeforeCounted = false;
+    // Rows opened before in this redraw were cleared for strokes to draw again: they stay
+    // open, and so do the rows between them and these, which the caller clears with them.
+    if (isOpen[(size_t) column] != 0)
+        rows.add (column, top, bottom);
+    else
+        rows.set (column, top, bottom);
+    isOpen[(size_t) column] = 1;
     from = std::min (from, column);
     to = std::max (to, column);
-    rows.set (column, top, bottom);
+    return { rows.top (column), rows.bottom (column) };
 }
 
-void OpenColumns::count()
+void OpenColumns::countOpenColumns()
 {
-    if (counted)
+    if (openBeforeCounted)
         return;
-    chosenBefore.resize ((size_t) width + 1);
-    chosenBefore[0] = 0;
+    openBefore.resize ((size_t) width + 1);
+    openBefore[0] = 0;
     for (int c = 0; c < width; ++c)
-        chosenBefore[(size_t) c + 1] = chosenBefore[(size_t) c] + chosen[(size_t) c];
-    counted = true;
+        openBefore[(size_t) c + 1] = openBefore[(size_t) c] + isOpen[(size_t) c];
+    openBeforeCounted = true;
 }
 
-int OpenColumns::nextChosen (int column)
+int OpenColumns::nextOpen (int column)
 {
-    // The first column right of here with more chosen columns left of it than here.
-    count();
-    const auto found = std::upper_bound (chosenBefore.begin() + column + 1, chosenBefore.end(), chosenBefore[(size_t) column]);
-    return found == chosenBefore.end() ? width : (int) (found - chosenBefore.begin()) - 1;
+    // The first column right of here with more open columns left of it than here.
+    countOpenColumns();
+    const auto found = std::upper_bound (openBefore.begin() + column + 1, openBefore.end(), openBefore[(size_t) column]);
+    return found == openBefore.end() ? width : (int) (found - openBefore.begin()) - 1;
 }
 
 bool OpenColumns::anyBetween (float left, float right)
 {
     if (all)
         return true;
-    count();
+    countOpenColumns();
     if (! (left <= right) || right < 0.0f || left >= (float) width)
         return false;
     const int first = std::max (0, curves::floorToInt (left)), last = std::min (width - 1, curves::floorToInt (right));
-    return chosenBefore[(size_t) last + 1] > chosenBefore[(size_t) first];
+    return openBefore[(size_t) last + 1] > openBefore[(size_t) first];
 }

@@ -20,8 +20,17 @@ public:
     void closeAll() noexcept;
     bool allOpen() const noexcept { return all; }
 
-    // Opens a column in the rows top to bottom (all of them when they were open already).
-    void open (int column, int top, int bottom);
+    // The rows of a column open, from top to bottom (top > bottom: none).
+    struct Rows
+    {
+        int top = 0, bottom = -1;
+    };
+
+    // Opens a column in the rows top to bottom, widened to hold the rows it opened before
+    // in this redraw: returns the rows now open there, which the caller clears, since
+    // strokes draw again in all of them (none outside the image; with all of the image
+    // open, the rows asked for).
+    Rows open (int column, int top, int bottom);
 
     // The first and last columns open (first > last: none).
     int first() const noexcept { return all ? 0 : from; }
@@ -29,7 +38,7 @@ public:
     // The first column open from `column` on (the image's width: none).
     int next (int column)
     {
-        return all || column >= width || chosen[(size_t) column] != 0 ? column : nextChosen (column);
+        return all || column >= width || isOpen[(size_t) column] != 0 ? column : nextOpen (column);
     }
     // Whether a column open lies from x `left` to x `right`.
     bool anyBetween (float left, float right);
@@ -39,14 +48,15 @@ public:
     float rowsTo (int column) const noexcept { return all ? (float) height : (float) rows.bottom (column) + 1.0f; }
 
 private:
-    int nextChosen (int column);
-    void count();
+    int nextOpen (int column);
+    // Counts the open columns left of each, once for all the opens of a redraw.
+    void countOpenColumns();
 
     bool all = true;
     int width = 0, height = 0;
     int from = 0, to = -1;
-    std::vector<char> chosen;
-    std::vector<int> chosenBefore; // chosen columns left of each column, and in all
-    bool counted = false;
+    std::vector<char> isOpen;     // per column, in a redraw
+    std::vector<int> openBefore;  // open columns left of each column, and in all
+    bool openBeforeCounted = false;
     ColumnRows rows;
 };

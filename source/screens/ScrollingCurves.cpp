@@ -19,13 +19,13 @@ CurveImage::Redraw ScrollingCurves::scroll (CurveImage& image, int left, int dow
 {
     auto redraw = image.scroll (left, down);
     const auto area = image.getArea();
-    redraw.columns ((int) std::floor (newestX - (float) area.getX() - reach), area.getWidth() - 1);
-    redraw.columns (0, (int) std::ceil (oldestX - (float) area.getX() + reach));
+    redraw.openColumns ((int) std::floor (newestX - (float) area.getX() - reach), area.getWidth() - 1);
+    redraw.openColumns (0, (int) std::ceil (oldestX - (float) area.getX() + reach));
     return redraw;
 }
 
 void ScrollingCurves::open (CurveImage::Redraw& redraw, const CurveImage& image, float fromX, float toX, float reach)
 {
     const auto area = image.getArea();
-    redraw.columns ((int) std::floor (fromX - (float) area.getX() - reach), (int) std::ceil (toX - (float) area.getX() + reach));
+    redraw.openColumns ((int) std::floor (fromX - (float) area.getX() - reach), (int) std::ceil (toX - (float) area.getX() + reach));
 }

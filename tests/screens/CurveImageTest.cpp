@@ -342,8 +342,8 @@ TEST (CurveImage, ScrollingThenRedrawingTheEndsGivesTheWholeDrawing)
         const auto after = curveFrom (5, 0.5f, (float) down);
         {
             auto redraw = moved.scroll (9, down);
-            redraw.columns ((int) after[54].x - 12, 129);
-            redraw.columns (0, (int) after.front().x + 12);
+            redraw.openColumns ((int) after[54].x - 12, 129);
+            redraw.openColumns (0, (int) after.front().x + 12);
             strokes (moved, after);
         }
 
@@ -411,7 +411,7 @@ TEST (CurveImage, ARedrawEndsWithItsScope)
     auto plot = plotOf (60, 20);
     {
         auto redraw = plot.scroll (0, 0);
-        redraw.columns (10, 12);
+        redraw.openColumns (10, 12);
         plot.stroke (horizontal (10.5f, 2.0f, 58.0f), 2.0f, Joints::mitered, juce::Colours::white);
         EXPECT_NEAR (columnInk (plot, 11), 2.0f, 0.01f);
         EXPECT_FLOAT_EQ (columnInk (plot, 30), 0.0f);

@@ -59,8 +59,8 @@ TEST (ScreenPicture, ComposesItsLayersInOrderAndReadsTheRing)
     plot.forgetChanges();
     {
         auto redraw = plot.scroll (10, 0);
-        redraw.columns (95, width - 1);
-        redraw.columns (0, 4); // the old curve went on left of the new one's first point
+        redraw.openColumns (95, width - 1);
+        redraw.openColumns (0, 4); // the old curve went on left of the new one's first point
         plot.stroke (wave (5), 3.0f, CurveImage::Joints::round, juce::Colours::orange);
     }
     const auto repaint = frame.takeLayerChanges();
@@ -211,8 +211,8 @@ struct KeptScreen : juce::Component
         shown += frames;
         {
             auto redraw = plot.scroll (3 * frames, 0);
-            redraw.columns (plot.getArea().getWidth() - 3 * frames - 8, plot.getArea().getWidth() - 1);
-            redraw.columns (0, 6);
+            redraw.openColumns (plot.getArea().getWidth() - 3 * frames - 8, plot.getArea().getWidth() - 1);
+            redraw.openColumns (0, 6);
             plot.stroke (curve (shown), 2.5f, CurveImage::Joints::mitered, juce::Colours::orange);
         }
         return frame.takeLayerChanges();
