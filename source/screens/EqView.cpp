@@ -93,7 +93,9 @@ void EqView::resized()
 void EqView::timerCallback()
 {
     refresh (juce::Time::getMillisecondCounterHiRes());
-    keptPicture.tick (*this, showing (*this), [this] { return advance(); });
+    if (keptPicture.keepIfShowing (showing (*this)))
+        for (const auto& r : advance())
+            repaint (r);
 }
 
 void EqView::refresh (double nowMs)
@@ -199,7 +201,7 @@ void EqView::drawSpectra (const curves::Curve& doubles, const curves::Curve& lea
 juce::RectangleList<int> EqView::advance()
 {
     shown = shownNow();
-    if (! keptPicture.follows (! sameSetup (built, shown)))
+    if (! keptPicture.keepPlaceUnless (! sameSetup (built, shown)))
         return juce::RectangleList<int> (getLocalBounds());
     auto doubles = deviceCurve (doublesDisplay);
     auto lead = deviceCurve (leadDisplay);

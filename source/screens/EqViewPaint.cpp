@@ -91,8 +91,7 @@ void EqView::build (const Shown& setup)
     drawSpectra (doublesDrawn, leadDrawn);
     keptPicture.renderUnder ([this, setup] (juce::Graphics& g) { paintBackdrop (g, setup.band); });
     keptPicture.renderOver ([this, setup] (juce::Graphics& g) { paintOver (g, setup); });
-    keptPicture.takeLayerChanges();
-    keptPicture.invalidateAll();
+    keptPicture.recomposeWhole();
 }
 
 void EqView::redrawWholeInPlace()

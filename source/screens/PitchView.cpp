@@ -22,7 +22,7 @@ PitchView::PitchView (VireluneProcessor& p)
       mic2 (p.apvts, ids::mic2)
 {
     // Frames from before the screen existed are never shown.
-    lastMonitorCount = processor.doubler.monitorCount.acquire();
+    taken.monitorCount = processor.doubler.monitorCount.acquire();
     medianScratch.reserve (ringSize);
     opaqueinside::mark (*this, ScreenSurface::opaqueInset);
     keptPicture.addLayer (pitchCurves);
@@ -69,7 +69,9 @@ PitchView::Layout PitchView::layoutFor (float w, float h) noexcept
 
 int PitchView::visibleFrames (double sampleRate, int hop) noexcept
 {
-    return std::min (ringSize - 1, fourSecondsOfFrames (sampleRate, hop));
+    if (hop <= 0 || ! (sampleRate > 0.0))
+        return 0;
+    return (int) std::min ((double) (ringSize - 1), 4.0 * sampleRate / (double) hop);
 }
 
 float PitchView::midiOf (float hz) noexcept
@@ -101,7 +103,9 @@ void PitchView::timerCallback()
 {
     // Hidden, the screen keeps its history but draws nothing.
     takeFrames();
-    keptPicture.tick (*this, showing (*this), [this] { return advance(); });
+    if (keptPicture.keepIfShowing (showing (*this)))
+        for (const auto& r : advance())
+            repaint (r);
 }
 
 void PitchView::resized()
@@ -116,7 +120,7 @@ PitchView::Shown PitchView::shownNow() const
     s.height = getHeight();
     const auto& engine = processor.doubler;
     s.frames = visibleFrames (engine.sampleRate.load(), engine.analysisHop.load());
-    s.voices = voices;
+    s.voices = taken.voices;
     s.mic1 = mic1.index (0, virelune::mic::modelCount - 1);
     s.mic2 = mic2.index (0, virelune::mic::modelCount - 1);
     s.deviationRange = stripRange (pitchDepth.load());
@@ -132,7 +136,7 @@ bool PitchView::sameSetup (const Shown& a, const Shown& b) noexcept
 
 juce::RectangleList<int> PitchView::advance()
 {
-    if (! keptPicture.follows (! sameSetup (built, shown)))
+    if (! keptPicture.keepPlaceUnless (! sameSetup (built, shown)))
         return juce::RectangleList<int> (getLocalBounds());
-    return advanceCurves();
+    return scrollCurves();
 }

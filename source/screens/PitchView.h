@@ -22,7 +22,9 @@ class PitchView : public juce::Component,
                   private juce::Timer
 {
 public:
-    static constexpr int ringSize = 1024;
+    // The view keeps as many frames as the engine's monitor holds: a tick that finds more
+    // new than that has lost some either way.
+    static constexpr int ringSize = virelune::Doubler::monitorSize;
 
     explicit PitchView (VireluneProcessor& p);
     ~PitchView() override;
@@ -88,15 +90,21 @@ public:
     static juce::Path stripCurve (const float* ring, const float* gateHz, int writeIndex, int frames,
                                   const Layout& layout, juce::Rectangle<float> panel, float range);
 
-    VireluneProcessor& processor;
-    float leadHistory[ringSize] {};
-    float doubleHzHistory[2][ringSize] {};
-    float centsHistory[2][ringSize] {};
-    float timingHistory[2][ringSize] {};
-    int writeIndex = 0;
-    int lastMonitorCount = 0;
-    float medianMidi = 60.0f;
-    int voices = 1;
+    // What the ticks took from the engine: rings of the newest frames (the next slot to
+    // write in each is writeIndex), the frames counted so far, the doubles rendered, and
+    // the median the axis follows.
+    struct History
+    {
+        float lead[ringSize] {};
+        float doubleHz[2][ringSize] {};
+        float cents[2][ringSize] {};
+        float timing[2][ringSize] {};
+        int writeIndex = 0;
+        int monitorCount = 0;
+        int voices = 1;
+        float medianMidi = 60.0f;
+    };
+    const History& history() const noexcept { return taken; }
 
     // What the screen is drawn with, apart from its curves and its axis: another setup
     // draws the whole screen again.
@@ -119,11 +127,18 @@ private:
     void build (const Shown& setup);
     // The curves after a tick: moved by the frames that came and the rows the axis moved,
     // with only what that uncovers drawn again; or drawn whole.
-    juce::RectangleList<int> advanceCurves();
+    juce::RectangleList<int> scrollCurves();
+    bool crossedPanelEdge (int framesBefore, float medianBefore, const Layout& layout) const;
     void drawCurvesWhole (bool keepPlace);
-    // Strokes the curves of one panel (0 pitch, 1 deviation, 2 timing) into its image;
-    // `only` (frames + 1 flags, by age), when given, leaves out the frames not flagged.
-    void strokeCurves (CurveImage& image, int panel, const char* only);
+    enum class Panel
+    {
+        pitch,
+        deviation,
+        timing
+    };
+    // Strokes the curves of one panel into its image; `only` (frames + 1 flags, by age),
+    // when given, leaves out the frames not flagged.
+    void strokeCurves (CurveImage& image, Panel panel, const char* only);
     // The horizontal grid lines of the pitch axis, and the labels of its notes.
     juce::RectangleList<int> placeAxis (float medianBefore);
     juce::Rectangle<float> labelsArea (float median) const;
@@ -135,15 +150,16 @@ private:
     void paintStripUnder (juce::Graphics& g, juce::Rectangle<float> panel, float range, const char* unit);
     void paintLegend (juce::Graphics& g, const Layout& layout);
 
+    VireluneProcessor& processor;
+    History taken;
+
     // The curves of each panel, in device pixels.
     CurveImage pitchCurves, deviationCurves, timingCurves;
     ScrollingCurves scrolling;
     ScreenPicture keptPicture { ScreenSurface::cornerRadius };
     Shown shown; // copied at the last tick, or resize
     Shown built; // what the picture was built with
-    int drawnWriteIndex = 0, drawnMonitorCount = 0;
     float medianDrawn = 60.0f;
-    std::vector<char> wanted; // by age: the frames a tick draws again
 
     RawParameter pitchDepth, timingDepth, mic1, mic2;
     ShowingCheck showing;

@@ -2,7 +2,6 @@
 
 #include "editor/Theme.h"
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -86,35 +85,36 @@ juce::Path PitchView::stripCurve (const float* ring, const float* gateHz, int ne
 // The curves of one panel into its image, where it is open: the doubles' pitch under the
 // lead (double 2 under double 1) and the lead over its glow; in each strip chart each
 // double over its glow.
-void PitchView::strokeCurves (CurveImage& plot, int panel, const char* only)
+void PitchView::strokeCurves (CurveImage& plot, Panel panel, const char* only)
 {
     const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
     const auto t = scrolling.place (keptPicture.getTransform());
     const float scale = keptPicture.getScale();
     const int frames = built.frames;
-    using Joints = CurveImage::Joints;
-    if (panel == 0)
+    const auto stroke = [&plot, scale] (const curves::Curve& curve, const Stroke& style, juce::Colour voice)
     {
-        for (int d = voices - 1; d >= 0; --d)
-            plot.stroke (toDevice (pitchPoints (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn, only), t),
-                         doubleWidth * scale, Joints::round, voiceColour (d).withAlpha ((juce::uint8) 0xd9));
-        const auto lead = toDevice (pitchPoints (leadHistory, writeIndex, frames, layout, medianDrawn, only), t);
-        plot.stroke (lead, leadGlowWidth * scale, Joints::round, Theme::texte.withAlpha ((juce::uint8) 0x2e),
-                     curves::glowSamplesPerPixel);
-        plot.stroke (lead, leadWidth * scale, Joints::round, Theme::texte);
+        plot.stroke (curve, style.width * scale, style.joints, style.colourOf (voice), style.samples);
+    };
+    if (panel == Panel::pitch)
+    {
+        for (int d = taken.voices - 1; d >= 0; --d)
+            stroke (toDevice (pitchPoints (taken.doubleHz[d], taken.writeIndex, frames, layout, medianDrawn, only), t),
+                    doublePitch, voiceColour (d));
+        const auto lead = toDevice (pitchPoints (taken.lead, taken.writeIndex, frames, layout, medianDrawn, only), t);
+        stroke (lead, leadGlow, Theme::texte);
+        stroke (lead, leadLine, Theme::texte);
         return;
     }
-    const bool deviation = panel == 1;
-    for (int d = 0; d < voices; ++d)
+    const bool deviation = panel == Panel::deviation;
+    for (int d = 0; d < taken.voices; ++d)
     {
-        const auto curve = toDevice (deviation ? stripPoints (centsHistory[d], doubleHzHistory[d], writeIndex, frames, layout,
+        const auto curve = toDevice (deviation ? stripPoints (taken.cents[d], taken.doubleHz[d], taken.writeIndex, frames, layout,
                                                               layout.deviation, built.deviationRange, only)
-                                               : stripPoints (timingHistory[d], nullptr, writeIndex, frames, layout,
+                                               : stripPoints (taken.timing[d], nullptr, taken.writeIndex, frames, layout,
                                                               layout.timing, built.timingRange, only),
                                      t);
-        plot.stroke (curve, stripGlowWidth * scale, Joints::mitered, voiceColour (d).withAlpha ((juce::uint8) 0x40),
-                     curves::glowSamplesPerPixel);
-        plot.stroke (curve, stripWidth * scale, Joints::mitered, voiceColour (d));
+        stroke (curve, stripGlow, voiceColour (d));
+        stroke (curve, stripLine, voiceColour (d));
     }
 }
 
@@ -129,16 +129,15 @@ void PitchView::drawCurvesWhole (bool keepPlace)
     if (! keepPlace)
     {
         scrolling.restart();
-        medianDrawn = medianMidi;
+        medianDrawn = taken.medianMidi;
     }
-    drawnWriteIndex = writeIndex;
-    drawnMonitorCount = lastMonitorCount;
+    scrolling.drawnUpTo (taken.writeIndex, taken.monitorCount);
     pitchCurves.setArea (areaOf (layout.pitch, pitchInkMargin));
     deviationCurves.setArea (areaOf (layout.deviation, stripInkMargin));
     timingCurves.setArea (areaOf (layout.timing, stripInkMargin));
-    strokeCurves (pitchCurves, 0, nullptr);
-    strokeCurves (deviationCurves, 1, nullptr);
-    strokeCurves (timingCurves, 2, nullptr);
+    strokeCurves (pitchCurves, Panel::pitch, nullptr);
+    strokeCurves (deviationCurves, Panel::deviation, nullptr);
+    strokeCurves (timingCurves, Panel::timing, nullptr);
 }
 
 // Between ticks the curves only move: left by the frames that came, and up or down as
@@ -146,22 +145,24 @@ void PitchView::drawCurvesWhole (bool keepPlace)
 // a frame's step carried to the next tick, the axis drawn at a median that moves by whole
 // rows), and what is drawn again is what that uncovers: the newest frames, the oldest,
 // and the stretches of the pitch curves that crossed the panel's edge.
-juce::RectangleList<int> PitchView::advanceCurves()
+juce::RectangleList<int> PitchView::scrollCurves()
 {
     const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
     const float scale = keptPicture.getScale();
     const int frames = built.frames;
-    const int advanced = (writeIndex - drawnWriteIndex) & ringMask;
-    const auto framesCame = (std::uint32_t) lastMonitorCount - (std::uint32_t) drawnMonitorCount;
+    const int advanced = scrolling.slotsSince (taken.writeIndex, ringMask);
+    const auto framesCame = scrolling.countedSince (taken.monitorCount);
     const float rowsPerSemitone = layout.pitch.getHeight() * scale / semitonesShown;
-    const float rowsOff = (medianMidi - medianDrawn) * rowsPerSemitone;
-    const int shift = std::isfinite (rowsOff) && std::abs (rowsOff) < 1.0e6f ? (int) std::lround (rowsOff) : INT_MAX;
-    if (advanced == 0 && framesCame == 0 && shift == 0)
+    const float rowsOff = (taken.medianMidi - medianDrawn) * rowsPerSemitone;
+    // A median that moved out of all measure is followed by drawing the curves whole.
+    const bool rowsCount = std::isfinite (rowsOff) && std::abs (rowsOff) < 1.0e6f;
+    const int shift = rowsCount ? (int) std::lround (rowsOff) : 0;
+    if (advanced == 0 && framesCame == 0 && rowsCount && shift == 0)
         return {};
 
     juce::RectangleList<int> repaints;
     const float medianBefore = medianDrawn;
-    const bool moves = advanced < frames / 2 && framesCame < (std::uint32_t) frames
+    const bool moves = advanced < frames / 2 && framesCame < (std::uint32_t) frames && rowsCount
                     && std::abs (shift) < (int) (0.25f * layout.pitch.getHeight() * scale);
     if (! moves)
     {
@@ -171,61 +172,49 @@ juce::RectangleList<int> PitchView::advanceCurves()
     else
     {
         const float step = layout.plotWidth / (float) std::max (1, frames) * scale; // device pixels a frame
-        const int moved = scrolling.advance (advanced, step);
+        const float pitchReach = pitchInkMargin * scale + 2.0f, stripReach = stripInkMargin * scale + 2.0f;
+        const int moved = scrolling.move (frames, advanced, step, stripReach);
         if (shift != 0)
             medianDrawn += (float) shift / rowsPerSemitone;
         const auto t = scrolling.place (keptPicture.getTransform());
         const auto xOf = [&] (int n) { return juce::Point<float> (frameX (layout, n, frames), 0.0f).transformedBy (t).x; };
 
-        // Only the frames near the columns drawn again are needed: those whose strokes
-        // reach into them, and a stretch beyond, so that no end of a curve cut short
-        // there shows.
-        const float pitchReach = pitchInkMargin * scale + 2.0f, stripReach = stripInkMargin * scale + 2.0f;
-        wanted.assign ((size_t) frames + 1, 0);
-        const int margin = (int) std::ceil (2.0f * stripReach / std::max (0.01f, step)) + 2;
-        const auto want = [&] (int from, int to)
-        {
-            for (int n = std::max (0, from); n <= std::min (frames, to); ++n)
-                wanted[(size_t) n] = 1;
-        };
-        want (0, advanced + margin);
-        want (frames - margin, frames);
         auto pitchRedraw = ScrollingCurves::scroll (pitchCurves, moved, shift, xOf (advanced), xOf (frames), pitchReach);
         const auto deviationRedraw = ScrollingCurves::scroll (deviationCurves, moved, 0, xOf (advanced), xOf (frames), stripReach);
         const auto timingRedraw = ScrollingCurves::scroll (timingCurves, moved, 0, xOf (advanced), xOf (frames), stripReach);
-
         if (shift != 0)
-        {
-            // A frame that came onto the panel or left it changes the stretches beside it.
-            const auto inside = [&] (float hz, float median)
-            {
-                if (! (hz >= unvoicedBelowHz))
-                    return false;
-                const float y = pitchY (midiOf (hz), median, layout.pitch);
-                return y >= layout.pitch.getY() && y <= layout.pitch.getBottom();
-            };
             for (int n = 0; n <= frames; ++n)
-            {
-                const int slot = (writeIndex - 1 - n) & ringMask;
-                bool crossed = inside (leadHistory[slot], medianBefore) != inside (leadHistory[slot], medianDrawn);
-                for (int d = 0; d < voices; ++d)
-                    crossed = crossed || inside (doubleHzHistory[d][slot], medianBefore) != inside (doubleHzHistory[d][slot], medianDrawn);
-                if (! crossed)
-                    continue;
-                want (n - margin, n + margin);
-                ScrollingCurves::open (pitchRedraw, pitchCurves, xOf (n + 1), xOf (n - 1), pitchReach);
-            }
-        }
+                if (crossedPanelEdge (n, medianBefore, layout))
+                    scrolling.openAround (pitchRedraw, pitchCurves, n, xOf (n + 1), xOf (n - 1), pitchReach);
 
-        strokeCurves (pitchCurves, 0, wanted.data());
-        strokeCurves (deviationCurves, 1, wanted.data());
-        strokeCurves (timingCurves, 2, wanted.data());
-        drawnWriteIndex = writeIndex;
-        drawnMonitorCount = lastMonitorCount;
+        const char* const only = scrolling.framesToStroke();
+        strokeCurves (pitchCurves, Panel::pitch, only);
+        strokeCurves (deviationCurves, Panel::deviation, only);
+        strokeCurves (timingCurves, Panel::timing, only);
+        scrolling.drawnUpTo (taken.writeIndex, taken.monitorCount);
         if (shift != 0)
             repaints = placeAxis (medianBefore);
     }
 
     repaints.add (keptPicture.takeLayerChanges());
     return repaints;
+}
+
+// A frame of a pitch curve that came onto the panel or left it as the median moved from
+// `medianBefore` changes the stretches beside it.
+bool PitchView::crossedPanelEdge (int n, float medianBefore, const Layout& layout) const
+{
+    const auto inside = [&] (float hz, float median)
+    {
+        if (! (hz >= unvoicedBelowHz))
+            return false;
+        const float y = pitchY (midiOf (hz), median, layout.pitch);
+        return y >= layout.pitch.getY() && y <= layout.pitch.getBottom();
+    };
+    const auto crossed = [&] (float hz) { return inside (hz, medianBefore) != inside (hz, medianDrawn); };
+    const int slot = (taken.writeIndex - 1 - n) & ringMask;
+    bool any = crossed (taken.lead[slot]);
+    for (int d = 0; d < taken.voices; ++d)
+        any = any || crossed (taken.doubleHz[d][slot]);
+    return any;
 }

@@ -16,8 +16,7 @@ void PitchView::build (const Shown& setup)
     placeAxis (medianDrawn);
     keptPicture.renderUnder ([this] (juce::Graphics& g) { paintUnder (g, false); });
     keptPicture.renderOver ([this] (juce::Graphics& g) { paintOver (g); });
-    keptPicture.takeLayerChanges();
-    keptPicture.invalidateAll();
+    keptPicture.recomposeWhole();
 }
 
 void PitchView::redrawWholeInPlace()
@@ -27,8 +26,7 @@ void PitchView::redrawWholeInPlace()
     drawCurvesWhole (true);
     placeAxis (medianDrawn);
     keptPicture.renderUnder ([this] (juce::Graphics& g) { paintUnder (g, false); });
-    keptPicture.takeLayerChanges();
-    keptPicture.invalidateAll();
+    keptPicture.recomposeWhole();
 }
 
 void PitchView::paint (juce::Graphics& g)
@@ -48,29 +46,29 @@ void PitchView::paintLive (juce::Graphics& g)
 {
     keptPicture.unplace();
     built = shown;
-    medianDrawn = medianMidi;
+    medianDrawn = taken.medianMidi;
     paintUnder (g, true);
     const auto layout = layoutFor ((float) getWidth(), (float) getHeight());
     const int frames = built.frames;
-    const auto stroke = [&g] (const juce::Path& path, float width, juce::Colour colour, bool round)
+    const auto stroke = [&g] (const juce::Path& path, const Stroke& style, juce::Colour voice)
     {
-        g.setColour (colour);
-        g.strokePath (path, round ? juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-                                  : juce::PathStrokeType (width));
+        g.setColour (style.colourOf (voice));
+        g.strokePath (path, style.joints == curves::Joints::round
+                                ? juce::PathStrokeType (style.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                                : juce::PathStrokeType (style.width));
     };
-    for (int d = voices - 1; d >= 0; --d)
-        stroke (pitchCurve (doubleHzHistory[d], writeIndex, frames, layout, medianDrawn), doubleWidth,
-                voiceColour (d).withAlpha ((juce::uint8) 0xd9), true);
-    const auto lead = pitchCurve (leadHistory, writeIndex, frames, layout, medianDrawn);
-    stroke (lead, leadGlowWidth, Theme::texte.withAlpha ((juce::uint8) 0x2e), true);
-    stroke (lead, leadWidth, Theme::texte, true);
-    for (int d = 0; d < voices; ++d)
+    for (int d = taken.voices - 1; d >= 0; --d)
+        stroke (pitchCurve (taken.doubleHz[d], taken.writeIndex, frames, layout, medianDrawn), doublePitch, voiceColour (d));
+    const auto lead = pitchCurve (taken.lead, taken.writeIndex, frames, layout, medianDrawn);
+    stroke (lead, leadGlow, Theme::texte);
+    stroke (lead, leadLine, Theme::texte);
+    for (int d = 0; d < taken.voices; ++d)
     {
-        for (const auto& curve : { stripCurve (centsHistory[d], doubleHzHistory[d], writeIndex, frames, layout, layout.deviation, built.deviationRange),
-                                   stripCurve (timingHistory[d], nullptr, writeIndex, frames, layout, layout.timing, built.timingRange) })
+        for (const auto& curve : { stripCurve (taken.cents[d], taken.doubleHz[d], taken.writeIndex, frames, layout, layout.deviation, built.deviationRange),
+                                   stripCurve (taken.timing[d], nullptr, taken.writeIndex, frames, layout, layout.timing, built.timingRange) })
         {
-            stroke (curve, stripGlowWidth, voiceColour (d).withAlpha ((juce::uint8) 0x40), false);
-            stroke (curve, stripWidth, voiceColour (d), false);
+            stroke (curve, stripGlow, voiceColour (d));
+            stroke (curve, stripLine, voiceColour (d));
         }
     }
     paintOver (g);

@@ -13,7 +13,7 @@
 namespace
 {
 // More areas than this waiting for a paint: the whole picture is composed instead.
-constexpr size_t mostPending = 4096;
+constexpr size_t mostWaiting = 4096;
 } // namespace
 
 bool ScreenPicture::placeFor (juce::Graphics& g, const juce::Component& owner, juce::AffineTransform& toDevice) const
@@ -34,8 +34,8 @@ bool ScreenPicture::place (const juce::AffineTransform& toDevice, int w, int h)
     width = w;
     height = h;
     area = juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h).transformedBy (toDevice).getSmallestIntegerContainer();
-    pending.clear();
-    asked.clear();
+    toCompose.clear();
+    toCopy.clear();
     lines.clear();
     linesFrom = 0;
     linesTo = -1;
@@ -131,7 +131,7 @@ juce::RectangleList<int> ScreenPicture::setLines (int firstColumn, int lastColum
             return;
         const juce::Rectangle<int> run (from, runStart, to - from + 1, end - runStart);
         invalidate (run);
-        ask (run);
+        copyAtPaint (run);
         repaints.add (fromDevice (run));
         runStart = -1;
     };
@@ -158,27 +158,34 @@ void ScreenPicture::invalidate (juce::Rectangle<int> deviceArea)
     deviceArea = deviceArea.getIntersection (area);
     if (deviceArea.isEmpty())
         return;
-    if (pending.size() >= mostPending)
+    if (toCompose.size() >= mostWaiting)
     {
         invalidateAll();
         return;
     }
-    pending.push_back (deviceArea);
+    toCompose.push_back (deviceArea);
 }
 
-void ScreenPicture::ask (juce::Rectangle<int> deviceArea)
+void ScreenPicture::copyAtPaint (juce::Rectangle<int> deviceArea)
 {
     // A repaint covers the device pixels of the screen's units that hold these, a little
     // more than they: so does the piece to copy.
-    if (asked.size() < mostPending)
-        asked.push_back (toDevice (fromDevice (deviceArea).toFloat()));
+    if (toCopy.size() < mostWaiting)
+        toCopy.push_back (toDevice (fromDevice (deviceArea).toFloat()));
 }
 
 void ScreenPicture::invalidateAll()
 {
-    pending.clear();
+    toCompose.clear();
     if (! area.isEmpty())
-        pending.push_back (area);
+        toCompose.push_back (area);
+}
+
+void ScreenPicture::recomposeWhole()
+{
+    for (auto* layer : layers)
+        layer->forgetChanges();
+    invalidateAll();
 }
 
 juce::Rectangle<int> ScreenPicture::toDevice (juce::Rectangle<float> r) const
@@ -243,7 +250,7 @@ juce::RectangleList<int> ScreenPicture::takeLayerChanges (int sliceWidth, int wa
                     invalidate ({ layerArea.getX() + from, layerArea.getY() + sliceTop, to - from + 1, sliceBottom - sliceTop + 1 });
             }
             const juce::Rectangle<int> run (layerArea.getX() + first, layerArea.getY() + top, last - first + 1, bottom - top + 1);
-            ask (run);
+            copyAtPaint (run);
             repaints.addWithoutMerging (fromDevice (run));
             first = -1;
         };
@@ -283,12 +290,12 @@ void ScreenPicture::compose()
 {
     if (! picture.isValid())
     {
-        pending.clear();
+        toCompose.clear();
         return;
     }
-    for (const auto& r : pending)
+    for (const auto& r : toCompose)
         composeArea (r);
-    pending.clear();
+    toCompose.clear();
 }
 
 void ScreenPicture::composeArea (juce::Rectangle<int> r)
@@ -368,9 +375,9 @@ juce::RectangleList<int> ScreenPicture::piecesToCopy (juce::Rectangle<int> clipB
     const auto clip = toDevice (clipBounds.toFloat()).getIntersection (area);
     const int margin = (int) std::ceil (getScale()) + 1;
     juce::RectangleList<int> pieces;
-    for (const auto& r : asked)
+    for (const auto& r : toCopy)
         pieces.add (r.expanded (margin).getIntersection (clip));
-    asked.clear();
+    toCopy.clear();
     rest = juce::RectangleList<int> (clip);
     rest.subtract (pieces);
     return pieces;

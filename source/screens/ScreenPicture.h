@@ -63,6 +63,10 @@ public:
     void invalidate (juce::Rectangle<int> deviceArea);
     void invalidateAll();
 
+    // The end of a build that drew every layer and curve again: the rows the layers
+    // changed are forgotten, and the whole picture is composed at the next paint.
+    void recomposeWhole();
+
     // Takes the rows each layer changed (CurveImage::changes) as areas to compose,
     // in slices `sliceWidth` device pixels wide, and returns the screen's area (in its
     // own units, rounded out) that shows them: columns side by side are repainted as one
@@ -79,24 +83,20 @@ public:
     // the band along the outline (the under and over layers there), when `g` reaches it.
     void paint (juce::Graphics& g, const juce::Component& owner, const Draw& drawLive);
 
-    // The end of a screen's tick, once it copied what it shows: hidden (not `shown`), the
-    // picture is forgotten and the screen drawn whole when shown again; else `advance`
-    // moves in the picture what moved and the areas it returns are repainted.
-    template <typename Advance>
-    void tick (juce::Component& screen, bool shown, Advance&& advance)
+    // The end of a screen's tick, once it copied what it shows: hidden (not `showing`), the
+    // picture is forgotten and the screen drawn whole when shown again. Returns `showing`:
+    // whether the tick goes on to move the picture.
+    bool keepIfShowing (bool showing) noexcept
     {
-        if (! shown)
-        {
+        if (! showing)
             unplace();
-            return;
-        }
-        for (const auto& r : advance())
-            screen.repaint (r);
+        return showing;
     }
 
-    // The start of a tick's advance: false, the picture forgotten, when there is none or
-    // `setupChanged`: the whole screen is then repainted and built at the next paint.
-    bool follows (bool setupChanged) noexcept
+    // The start of a tick's move of the curves: false, the picture forgotten, when there
+    // is none or `setupChanged`: the whole screen is then repainted and built at the next
+    // paint.
+    bool keepPlaceUnless (bool setupChanged) noexcept
     {
         if (isPlaced() && ! setupChanged)
             return true;
@@ -118,7 +118,8 @@ public:
 
 private:
     void composeArea (juce::Rectangle<int> area);
-    void ask (juce::Rectangle<int> deviceArea);
+    // A repaint was asked for these device pixels: the next paint copies them as a piece.
+    void copyAtPaint (juce::Rectangle<int> deviceArea);
     juce::RectangleList<int> piecesToCopy (juce::Rectangle<int> clipBounds, juce::RectangleList<int>& rest);
     void render (juce::Image& target, const Draw& draw, juce::Rectangle<int> deviceArea);
 
@@ -131,7 +132,7 @@ private:
     std::vector<int> overFrom, overTo; // per row: the top layer's columns that hold colour
     int linesFrom = 0, linesTo = -1;
     std::vector<juce::PixelARGB> lines;
-    std::vector<juce::Rectangle<int>> pending;
-    std::vector<juce::Rectangle<int>> asked; // device areas of the repaints asked for since the last paint
+    std::vector<juce::Rectangle<int>> toCompose; // device areas invalidated since the last paint
+    std::vector<juce::Rectangle<int>> toCopy;    // device areas of the repaints asked for since the last paint
     std::vector<int> changedTop, changedBottom; // scratch: the rows changed in each column of a layer
 };

@@ -62,7 +62,7 @@ TEST (PitchViewCurves, CurvesLandWhereTheirFramesSay)
 
         const auto layout = PitchView::layoutFor ((float) width, (float) height);
         const int shown = PitchView::visibleFrames (48000.0, 256);
-        const float leadY = PitchView::pitchY (PitchView::midiOf (220.0f), view.medianMidi, layout.pitch);
+        const float leadY = PitchView::pitchY (PitchView::midiOf (220.0f), view.history().medianMidi, layout.pitch);
         for (const float x : { 150.0f, 640.0f, 1210.0f })
         {
             SCOPED_TRACE (x);

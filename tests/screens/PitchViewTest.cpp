@@ -101,23 +101,23 @@ TEST (PitchView, CopiesNewFramesAndBoundsAStarvedGap)
     // Frames from before the screen opened are never shown.
     writeFrames (engine, 0, 100, [] (auto& frame, int) { frame.leadHz.store (100.0f); });
     PitchView view (processor);
-    EXPECT_EQ (view.lastMonitorCount, 100);
+    EXPECT_EQ (view.history().monitorCount, 100);
 
     writeFrames (engine, 100, 10, [] (auto& frame, int n) { frame.leadHz.store ((float) n); frame.timingMs[1].store (-(float) n); });
     view.timerCallback();
-    EXPECT_EQ (view.writeIndex, 10);
-    EXPECT_FLOAT_EQ (view.leadHistory[0], 100.0f);
-    EXPECT_FLOAT_EQ (view.leadHistory[9], 109.0f);
-    EXPECT_FLOAT_EQ (view.timingHistory[1][9], -109.0f);
+    EXPECT_EQ (view.history().writeIndex, 10);
+    EXPECT_FLOAT_EQ (view.history().lead[0], 100.0f);
+    EXPECT_FLOAT_EQ (view.history().lead[9], 109.0f);
+    EXPECT_FLOAT_EQ (view.history().timing[1][9], -109.0f);
 
     // More than a ring behind: only the newest 512 frames, after what was there.
     writeFrames (engine, 110, 2000, [] (auto& frame, int n) { frame.leadHz.store ((float) n); });
     view.timerCallback();
-    EXPECT_EQ (view.writeIndex, 10 + 512);
-    EXPECT_FLOAT_EQ (view.leadHistory[10], 2110.0f - 512.0f);
-    EXPECT_FLOAT_EQ (view.leadHistory[521], 2109.0f);
-    EXPECT_FLOAT_EQ (view.leadHistory[9], 109.0f);
-    EXPECT_EQ (view.lastMonitorCount, 2110);
+    EXPECT_EQ (view.history().writeIndex, 10 + 512);
+    EXPECT_FLOAT_EQ (view.history().lead[10], 2110.0f - 512.0f);
+    EXPECT_FLOAT_EQ (view.history().lead[521], 2109.0f);
+    EXPECT_FLOAT_EQ (view.history().lead[9], 109.0f);
+    EXPECT_EQ (view.history().monitorCount, 2110);
 }
 
 TEST (PitchView, MedianFollowsTheVoice)
@@ -126,15 +126,15 @@ TEST (PitchView, MedianFollowsTheVoice)
     PitchView view (processor);
     writeFrames (processor.doubler, 0, 300, [] (auto& frame, int n) { frame.leadHz.store (n % 3 == 0 ? 0.0f : 440.0f); });
     view.timerCallback();
-    EXPECT_NEAR (view.medianMidi, 60.0f + 0.08f * 9.0f, 1e-4f);
+    EXPECT_NEAR (view.history().medianMidi, 60.0f + 0.08f * 9.0f, 1e-4f);
     view.timerCallback();
-    EXPECT_NEAR (view.medianMidi, 60.72f + 0.08f * (69.0f - 60.72f), 1e-4f);
+    EXPECT_NEAR (view.history().medianMidi, 60.72f + 0.08f * (69.0f - 60.72f), 1e-4f);
 
     // Unvoiced frames alone leave it where it is.
     writeFrames (processor.doubler, 300, 1024, [] (auto& frame, int) { frame.leadHz.store (0.0f); });
-    const float before = view.medianMidi;
+    const float before = view.history().medianMidi;
     view.timerCallback();
-    EXPECT_FLOAT_EQ (view.medianMidi, before);
+    EXPECT_FLOAT_EQ (view.history().medianMidi, before);
 }
 
 TEST (PitchView, UnvoicedDoubleBreaksItsDeviationNotItsTiming)
@@ -154,11 +154,11 @@ TEST (PitchView, UnvoicedDoubleBreaksItsDeviationNotItsTiming)
 
     const auto layout = PitchView::layoutFor ((float) width, (float) height);
     const int frames = PitchView::visibleFrames (48000.0, 256);
-    EXPECT_EQ (subPaths (PitchView::stripCurve (view.centsHistory[0], view.doubleHzHistory[0], view.writeIndex, frames,
+    EXPECT_EQ (subPaths (PitchView::stripCurve (view.history().cents[0], view.history().doubleHz[0], view.history().writeIndex, frames,
                                                 layout, layout.deviation, 40.0f)), 2);
-    EXPECT_EQ (subPaths (PitchView::stripCurve (view.timingHistory[0], nullptr, view.writeIndex, frames,
+    EXPECT_EQ (subPaths (PitchView::stripCurve (view.history().timing[0], nullptr, view.history().writeIndex, frames,
                                                 layout, layout.timing, 40.0f)), 1);
-    EXPECT_EQ (subPaths (PitchView::pitchCurve (view.doubleHzHistory[0], view.writeIndex, frames, layout, view.medianMidi)), 2);
+    EXPECT_EQ (subPaths (PitchView::pitchCurve (view.history().doubleHz[0], view.history().writeIndex, frames, layout, view.history().medianMidi)), 2);
 
     // On screen: in the middle of the gap the deviation strip shows no brass, the timing strip does.
     const auto picture = testplugin::paintPicture (view, "scope-unvoiced-double", 2.0f);
@@ -226,9 +226,9 @@ TEST (PitchView, PictureWithAVoicePlaying)
         voice.play (1.0 / 30.0);
         view.timerCallback();
     }
-    EXPECT_GT (view.medianMidi, PitchView::midiOf (196.0f));
-    EXPECT_LT (view.medianMidi, PitchView::midiOf (262.0f));
-    EXPECT_EQ (view.voices, 2);
+    EXPECT_GT (view.history().medianMidi, PitchView::midiOf (196.0f));
+    EXPECT_LT (view.history().medianMidi, PitchView::midiOf (262.0f));
+    EXPECT_EQ (view.history().voices, 2);
 
     const auto picture = testplugin::paintPicture (view, "scope-voice", 2.0f);
     const auto layout = PitchView::layoutFor ((float) width, (float) height);
