@@ -110,7 +110,7 @@ void VireluneProcessor::feedCapture (const float* left, const float* right, int 
         for (int i = 0; i < chunk; ++i)
             mono[i] = virelune::halfSum (left[offset + i], right[offset + i]);
 
-        if (capture.armed.load() && ! capture.full.load())
+        if (capture.armed.load() && ! capture.state().full.load())
             capture.push (position + offset, mono, chunk);
     }
 }

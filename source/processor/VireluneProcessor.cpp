@@ -104,7 +104,7 @@ void VireluneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // At a rate the plug-in does not serve the engine passes the input through with no
     // latency, and the capture holds nothing, not even what it took at a nearby rate.
-    if (std::abs (sampleRate - capture.sampleRate.load()) > 0.5 || ! virelune::servesSampleRate (sampleRate))
+    if (std::abs (sampleRate - capture.state().sampleRate.load()) > 0.5 || ! virelune::servesSampleRate (sampleRate))
         capture.changeRate (sampleRate);
 
     setLatencySamples (doubler.latencySamples());

@@ -293,8 +293,8 @@ juce::String TakeView::hoverText (int t) const
 TakeView::Span TakeView::capturedSpan() const noexcept
 {
     Span span;
-    span.last = processor.capture.lastSample.load();
-    span.first = processor.capture.firstSample.load();
+    span.last = processor.capture.state().lastSample.load();
+    span.first = processor.capture.state().firstSample.load();
     return span;
 }
 
@@ -335,9 +335,9 @@ TakeView::StatusLine TakeView::statusLine() const
     const double rate = captureRate();
     auto text = "CAPTURED " + clock (secondsOf ((double) (span.last - span.first + 1), rate))
               + " FROM " + clock (secondsOf ((double) span.first, rate));
-    if (processor.capture.full.load())
+    if (processor.capture.state().full.load())
         text << " (FULL)";
-    else if (processor.capture.gaps.load() > 0)
+    else if (processor.capture.state().gaps.load() > 0)
         text << " (GAPS)";
     return { text, colour };
 }

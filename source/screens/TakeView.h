@@ -204,8 +204,8 @@ private:
     void paintButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit,
                       bool enabled, juce::Colour accent, int number) const;
     void paintTakesAlike (juce::Graphics& g) const;
-    bool exportRunning() const noexcept { return processor.exporter.running.load(); }
-    double captureRate() const noexcept { return processor.capture.sampleRate.load(); }
+    bool exportRunning() const noexcept { return processor.exporter.state().running.load(); }
+    double captureRate() const noexcept { return processor.capture.state().sampleRate.load(); }
     double engineRate() const noexcept;
 
     RawParameter take;

@@ -36,7 +36,7 @@ juce::String longSpanNote (const TakeCapture& capture, TakeView::Span span)
     const auto limit = capture.snapshotLimit();
     if (limit <= 0 || length <= limit)
         return {};
-    const double rate = capture.sampleRate.load();
+    const double rate = capture.state().sampleRate.load();
     return "THE CAPTURE SPANS " + TakeView::clock (TakeView::secondsOf ((double) length, rate))
          + ": ONLY ITS LAST " + TakeView::clock (TakeView::secondsOf ((double) limit, rate)) + " ARE EXPORTED";
 }

@@ -109,17 +109,17 @@ void TakeCapture::push (std::int64_t position, const float* mono, int count) noe
     if (count <= 0 || ! servesRate())
         return;
 
-    const auto scope = fifo.write (1);
+    const auto scope = shared->fifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
     {
-        gaps.fetch_add (1);
+        shared->gaps.fetch_add (1);
         return;
     }
 
-    auto& chunk = chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
+    auto& chunk = shared->chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2];
     chunk.position = position;
     chunk.count = count;
-    chunk.generation = generation.load();
+    chunk.generation = shared->generation.load();
     std::copy (mono, mono + count, chunk.samples);
 } // the scope publishes the slot here, after it is filled
 
@@ -194,36 +194,36 @@ void TakeCapture::Store::store (const Chunk& chunk)
 
 void TakeCapture::changeRate (double rate)
 {
-    const juce::ScopedLock sl (lock);
-    sampleRate.store (rate);
-    generation.fetch_add (1);
+    const juce::ScopedLock sl (shared->lock);
+    shared->sampleRate.store (rate);
+    shared->generation.fetch_add (1);
     clear();
 }
 
 void TakeCapture::clear()
 {
-    const juce::ScopedLock sl (lock);
-    blocks.clear();
-    firstSample.store (std::numeric_limits<std::int64_t>::max());
-    lastSample.store (-1);
-    blockCount.store (0);
-    full.store (false);
-    gaps.store (0);
+    const juce::ScopedLock sl (shared->lock);
+    shared->blocks.clear();
+    shared->firstSample.store (std::numeric_limits<std::int64_t>::max());
+    shared->lastSample.store (-1);
+    shared->blockCount.store (0);
+    shared->full.store (false);
+    shared->gaps.store (0);
 }
 
 std::int64_t TakeCapture::snapshotLimit() const noexcept
 {
-    return std::max (samplesIn (maxSeconds, sampleRate.load()), shared->blockLimit.load() * blockSamples);
+    return std::max (samplesIn (maxSeconds, shared->sampleRate.load()), shared->blockLimit.load() * blockSamples);
 }
 
 bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start, double& rate) const
 {
-    const juce::ScopedLock sl (lock);
-    const auto last = lastSample.load();
+    const juce::ScopedLock sl (shared->lock);
+    const auto last = shared->lastSample.load();
     if (last < 0)
         return false;
 
-    const auto first = std::max (firstSample.load(), last - std::max<std::int64_t> (snapshotLimit(), 1) + 1);
+    const auto first = std::max (shared->firstSample.load(), last - std::max<std::int64_t> (snapshotLimit(), 1) + 1);
     std::vector<float> copy;
     try
     {
@@ -234,7 +234,7 @@ bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start, double
         return false;
     }
 
-    for (auto it = blocks.lower_bound (blockOf (first)); it != blocks.end(); ++it)
+    for (auto it = shared->blocks.lower_bound (blockOf (first)); it != shared->blocks.end(); ++it)
     {
         const auto blockStart = it->first * blockSamples;
         const auto from = std::max (blockStart, first);
@@ -247,6 +247,6 @@ bool TakeCapture::snapshot (std::vector<float>& out, std::int64_t& start, double
 
     out = std::move (copy);
     start = first;
-    rate = sampleRate.load();
+    rate = shared->sampleRate.load();
     return true;
 }

@@ -87,9 +87,12 @@ public:
     // Whether sampleRate is one the plug-in serves, so that the capture takes samples.
     bool servesRate() const noexcept;
 
-private:
     // Everything the capture thread touches. The thread shares it, so that a thread
     // that outlasted the destructor's wait and was let go never meets freed memory.
+    // The audio callback, the screen and LEARN reach it through state(). sampleRate is
+    // written through changeRate on the host's thread, read by the consumer, LEARN and
+    // the TAKES screen; generation counts the rate changes, and the audio thread stamps
+    // each chunk with it.
     struct Store
     {
         Chunk chunks[queueSlots];
@@ -113,34 +116,18 @@ private:
         void store (const Chunk& chunk);
     };
 
-    class Consumer;
-
-    const std::shared_ptr<Store> shared;
-    std::unique_ptr<Consumer> consumer;
-    const int waitMs;
-
-public:
-    // The store's members under the names the audio callback, the screen and LEARN
-    // have always used; they refer into the shared store.
-    Chunk (&chunks)[queueSlots] = shared->chunks;
-    juce::AbstractFifo& fifo = shared->fifo;
-    juce::CriticalSection& lock = shared->lock;
-    std::map<std::int64_t, std::vector<float>>& blocks = shared->blocks;
-    std::atomic<std::int64_t>& firstSample = shared->firstSample;
-    std::atomic<std::int64_t>& lastSample = shared->lastSample;
-    std::atomic<std::int64_t>& blockCount = shared->blockCount;
-    std::atomic<bool>& full = shared->full;
-    std::atomic<std::int32_t>& gaps = shared->gaps;
-    // Written through changeRate on the host's thread, read by the consumer, LEARN and
-    // the TAKES screen.
-    std::atomic<double>& sampleRate = shared->sampleRate;
-    // Counts the rate changes; the audio thread stamps each chunk with it.
-    std::atomic<std::uint32_t>& generation = shared->generation;
+    Store& state() const noexcept { return *shared; }
 
     // REC: set on the message thread, read by the audio thread and the screen; the
     // capture thread never looks at it, so it stays here.
     std::atomic<bool> armed { false };
 
 private:
+    class Consumer;
+
+    const std::shared_ptr<Store> shared;
+    std::unique_ptr<Consumer> consumer;
+    const int waitMs;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeCapture)
 };

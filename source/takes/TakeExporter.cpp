@@ -31,7 +31,7 @@ void TakeExporter::endThread()
     // The thread polls this before every block it renders or writes, so it normally
     // ends well within the wait; one held up longer (a stalled disk) is let go rather
     // than killed in the middle of a file.
-    cancel.store (true);
+    shared->cancel.store (true);
     endWorker();
 }
 
@@ -43,12 +43,12 @@ void TakeExporter::endWorker()
 
 bool TakeExporter::start (Job&& newJob)
 {
-    if (running.load())
+    if (shared->running.load())
         return false;
 
     // The previous run has finished; its thread may still be on its way out, past the
     // last time it touches the shared state, so a thread let go here is harmless.
-    cancel.store (true);
+    shared->cancel.store (true);
     endWorker();
 
     // At a rate the plug-in does not serve the engine would pass the dry voice
@@ -60,9 +60,9 @@ bool TakeExporter::start (Job&& newJob)
         return true;
     }
 
-    job = std::move (newJob);
-    cancel.store (false);
-    running.store (true);
+    shared->job = std::move (newJob);
+    shared->cancel.store (false);
+    shared->running.store (true);
     shared->setStatus ("EXPORT STARTED");
 
     if (worker == nullptr)
@@ -70,9 +70,9 @@ bool TakeExporter::start (Job&& newJob)
     if (! worker->startThread (juce::Thread::Priority::low))
     {
         // No thread, no export: say so rather than stay "running" for good.
-        std::vector<float>().swap (job.audio);
+        std::vector<float>().swap (shared->job.audio);
         shared->setStatus ("EXPORT CANCELLED");
-        running.store (false);
+        shared->running.store (false);
     }
     return true;
 }
@@ -87,8 +87,8 @@ juce::String TakeExporter::rateRefusal (double sampleRate)
 
 juce::String TakeExporter::getStatus() const
 {
-    const juce::ScopedLock sl (statusLock);
-    return status;
+    const juce::ScopedLock sl (shared->statusLock);
+    return shared->status;
 }
 
 void TakeExporter::Shared::setStatus (const juce::String& text)

@@ -93,8 +93,10 @@ private:
         cancelled
     };
 
+public:
     // Everything the export thread touches. The thread shares it, so that a thread
-    // that outlasted its wait and was let go never meets freed memory.
+    // that outlasted its wait and was let go never meets freed memory. The screen reads
+    // it through state().
     struct Shared
     {
         Job job;
@@ -109,7 +111,9 @@ private:
         void exportJob();
         Outcome writeItem (const Item& item, std::int64_t leadIn, juce::String& fileName);
     };
+    Shared& state() const noexcept { return *shared; }
 
+private:
     class Worker;
 
     // Waits for the worker to end, or lets it go when the wait runs out.
@@ -119,15 +123,5 @@ private:
     std::unique_ptr<Worker> worker;
     const int waitMs;
 
-public:
-    // The shared members under the names the screen and the tests have always used;
-    // they refer into the shared state.
-    Job& job = shared->job;
-    std::atomic<bool>& running = shared->running;
-    std::atomic<bool>& cancel = shared->cancel;
-    juce::CriticalSection& statusLock = shared->statusLock;
-    juce::String& status = shared->status;
-
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeExporter)
 };

@@ -137,7 +137,7 @@ TEST (LearnControl, CaptureOfMoreThanFourSecondsIsAnalysedAtItsOwnRate)
         testplugin::ProcessorRig rig (48000.0);
         auto& processor = *rig.processor;
         ASSERT_TRUE (testplugin::captureVoice (rig, { voice }, c.samples, testplugin::AfterCapture::disarmed));
-        processor.capture.sampleRate.store (c.captureRate);
+        processor.capture.state().sampleRate.store (c.captureRate);
 
         EXPECT_TRUE (processor.startOrStopLearn());
         if (! c.analysed)

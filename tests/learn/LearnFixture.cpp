@@ -61,8 +61,8 @@ juce::MemoryBlock songSavedWithOtherKnobs()
 
 std::int64_t capturedSamples (const TakeCapture& capture)
 {
-    const auto last = capture.lastSample.load();
-    return last >= 0 ? last - capture.firstSample.load() + 1 : 0;
+    const auto last = capture.state().lastSample.load();
+    return last >= 0 ? last - capture.state().firstSample.load() + 1 : 0;
 }
 
 LearnState stateOf (const VireluneProcessor& processor)

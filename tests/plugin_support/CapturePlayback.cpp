@@ -31,14 +31,14 @@ bool captureVoice (ProcessorRig& rig, const std::vector<std::vector<float>>& cha
             for (int i = 0; i < n; ++i)
                 input[c][(std::size_t) i] = voice[(std::size_t) ((done + i) % (std::int64_t) voice.size())];
         }
-        ok = testwait::until ("room in the capture's queue", [&] { return capture.fifo.getFreeSpace() >= 1; });
+        ok = testwait::until ("room in the capture's queue", [&] { return capture.state().fifo.getFreeSpace() >= 1; });
         if (ok)
             rig.processChannels (pointers.data(), n);
     }
 
     ok = ok && testwait::until ("the capture to store the voice played to it", [&]
     {
-        return capture.fifo.getNumReady() == 0 && capture.lastSample.load() >= first + length - 1;
+        return capture.state().fifo.getNumReady() == 0 && capture.state().lastSample.load() >= first + length - 1;
     });
 
     if (after == AfterCapture::disarmed && capture.armed.load())

@@ -62,7 +62,7 @@ TEST_P (ProcessorRate, ServesOnlyTheRatesHostsUse)
     std::int64_t start = -1;
     double rate = 0.0;
     EXPECT_EQ (processor.capture.snapshot (captured, start, rate), c.takesVoice);
-    EXPECT_EQ (processor.capture.lastSample.load(), c.takesVoice ? blocks * block - 1 : -1);
+    EXPECT_EQ (processor.capture.state().lastSample.load(), c.takesVoice ? blocks * block - 1 : -1);
 
     EXPECT_TRUE (processor.startOrStopLearn());
     if (c.takesVoice)
@@ -117,11 +117,11 @@ TEST (ProcessorRate, ACaptureEndsAtTheEdgeOfTheRange)
     for (int k = 0; k < 10; ++k)
         rig.process (input.data() + k * block, block);
     ASSERT_TRUE (testtakes::drain (capture));
-    ASSERT_EQ (capture.lastSample.load(), 10 * block - 1);
+    ASSERT_EQ (capture.state().lastSample.load(), 10 * block - 1);
 
     rig.processor->prepareToPlay (7999.7, block);
-    EXPECT_EQ (capture.lastSample.load(), -1);
-    EXPECT_TRUE (capture.blocks.empty());
+    EXPECT_EQ (capture.state().lastSample.load(), -1);
+    EXPECT_TRUE (capture.state().blocks.empty());
 }
 
 // ---- song positions ----
@@ -154,7 +154,7 @@ TEST_P (FarSongPosition, CountsAsNoPosition)
     }
     ASSERT_TRUE (testtakes::drain (processor.capture));
 
-    EXPECT_EQ (processor.capture.lastSample.load(), -1) << "nothing captured";
+    EXPECT_EQ (processor.capture.state().lastSample.load(), -1) << "nothing captured";
     EXPECT_EQ (processor.learnWritePos.load(), 0u) << "nothing recorded";
     EXPECT_FALSE (processor.doubler.aligned);
     processor.startOrStopLearn();

@@ -68,26 +68,26 @@ TEST (ProcessorFrame, PrepareEmptiesTheCaptureOnlyOnARateChange)
     VireluneProcessor processor;
     const auto fillCapture = [&]
     {
-        const juce::ScopedLock lock (processor.capture.lock);
-        processor.capture.blocks[0] = std::vector<float> (TakeCapture::blockSamples, 0.1f);
-        processor.capture.firstSample = 0;
-        processor.capture.lastSample = 99;
-        processor.capture.blockCount = 1;
+        const juce::ScopedLock lock (processor.capture.state().lock);
+        processor.capture.state().blocks[0] = std::vector<float> (TakeCapture::blockSamples, 0.1f);
+        processor.capture.state().firstSample = 0;
+        processor.capture.state().lastSample = 99;
+        processor.capture.state().blockCount = 1;
     };
     processor.capture.armed = true;
 
     fillCapture();
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.capture.lastSample.load(), 99) << "the capture is already at 48 kHz";
+    EXPECT_EQ (processor.capture.state().lastSample.load(), 99) << "the capture is already at 48 kHz";
 
     processor.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (processor.capture.lastSample.load(), -1);
-    EXPECT_EQ (processor.capture.sampleRate.load(), 44100.0);
+    EXPECT_EQ (processor.capture.state().lastSample.load(), -1);
+    EXPECT_EQ (processor.capture.state().sampleRate.load(), 44100.0);
     EXPECT_TRUE (processor.capture.armed.load()) << "REC stays as it was";
 
     fillCapture();
     processor.prepareToPlay (44100.4, 512);
-    EXPECT_EQ (processor.capture.lastSample.load(), 99) << "within 0.5 Hz the capture stays";
+    EXPECT_EQ (processor.capture.state().lastSample.load(), 99) << "within 0.5 Hz the capture stays";
 }
 
 TEST (ProcessorFrame, ScratchIsResizedOnlyWhenTheBlockSizeChanges)
@@ -144,7 +144,7 @@ TEST (AudioCallback, NonFiniteInputGivesFiniteOutputAndZerosInTheCapture)
                 ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
     }
 
-    const auto& first = rig.processor->capture.chunks[0];
+    const auto& first = rig.processor->capture.state().chunks[0];
     EXPECT_EQ (first.count, 512);
     EXPECT_EQ (first.samples[3], 0.0f);
     EXPECT_EQ (first.samples[7], 0.0f);
@@ -160,12 +160,12 @@ TEST (AudioCallback, CaptureGetsChunksOnlyWhilePlaying)
 
     std::vector<float> input (5000, 0.5f);
     rig.process (input.data(), 5000);
-    ASSERT_EQ (capture.fifo.getNumReady(), 3);
+    ASSERT_EQ (capture.state().fifo.getNumReady(), 3);
     const std::pair<long long, int> expected[] = { { 100000, 2048 }, { 102048, 2048 }, { 104096, 904 } };
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (capture.chunks[i].position, expected[i].first);
-        EXPECT_EQ (capture.chunks[i].count, expected[i].second);
+        EXPECT_EQ (capture.state().chunks[i].position, expected[i].first);
+        EXPECT_EQ (capture.state().chunks[i].count, expected[i].second);
     }
 
     rig.playHead.playing = false;
@@ -175,7 +175,7 @@ TEST (AudioCallback, CaptureGetsChunksOnlyWhilePlaying)
     rig.process (input.data(), 5000);
     rig.playHead.present = false;
     rig.process (input.data(), 5000);
-    EXPECT_EQ (capture.fifo.getNumReady(), 3) << "no song position, nothing captured";
+    EXPECT_EQ (capture.state().fifo.getNumReady(), 3) << "no song position, nothing captured";
 }
 
 // The stand-alone app has no play head: its stream counts as a song from its start.
@@ -194,9 +194,9 @@ TEST (AudioCallback, StandaloneStreamCountsAsASongFromItsStart)
         buffer.clear();
         processor.processBlock (buffer, midi);
     }
-    ASSERT_EQ (processor.capture.fifo.getNumReady(), 3);
-    EXPECT_EQ (processor.capture.chunks[0].position, 0);
-    EXPECT_EQ (processor.capture.chunks[2].position, 1024);
+    ASSERT_EQ (processor.capture.state().fifo.getNumReady(), 3);
+    EXPECT_EQ (processor.capture.state().chunks[0].position, 0);
+    EXPECT_EQ (processor.capture.state().chunks[2].position, 1024);
     EXPECT_EQ (processor.doubler.position.load(), 1536);
 }
 
@@ -209,13 +209,13 @@ TEST (AudioCallback, AFullQueueCountsGaps)
 
     for (int i = 0; i < 255; ++i)
         rig.process (input.data(), 512);
-    EXPECT_EQ (capture.gaps.load(), 0);
+    EXPECT_EQ (capture.state().gaps.load(), 0);
     rig.process (input.data(), 512);
-    EXPECT_EQ (capture.gaps.load(), 1);
+    EXPECT_EQ (capture.state().gaps.load(), 1);
 
-    capture.full = true;
+    capture.state().full = true;
     rig.process (input.data(), 512);
-    EXPECT_EQ (capture.gaps.load(), 1) << "a full store is not a gap";
+    EXPECT_EQ (capture.state().gaps.load(), 1) << "a full store is not a gap";
 }
 
 TEST (AudioCallback, LearnRecordingStopsAtItsTarget)

@@ -31,7 +31,7 @@ juce::StringArray followExport (TakeView& view, VireluneProcessor& processor)
     if (testwait::until ("the export to end", [&]
                          {
                              note();
-                             return ! processor.exporter.running.load();
+                             return ! processor.exporter.state().running.load();
                          }))
         note();
     return seen;
@@ -65,12 +65,12 @@ TEST (TakeViewExport, TwoMarkedTakesInMixAndEachWriteSixFiles)
     s.view.message = "CANNOT USE THAT FOLDER";
     TakeView::folderChosen (&s.view, juce::File());
     EXPECT_EQ (s.view.message, "CANNOT USE THAT FOLDER");
-    EXPECT_FALSE (s.processor.exporter.running.load());
+    EXPECT_FALSE (s.processor.exporter.state().running.load());
 
     TempFolder temp;
     TakeView::folderChosen (&s.view, temp.folder);
     EXPECT_TRUE (s.view.message.isEmpty());
-    ASSERT_TRUE (s.processor.exporter.running.load());
+    ASSERT_TRUE (s.processor.exporter.state().running.load());
 
     // While it runs, CLEAR does nothing and a second folder is refused.
     TakeView::folderChosen (&s.view, temp.folder);
@@ -137,7 +137,7 @@ TEST (TakeViewExport, RefusalsSayWhy)
     ASSERT_TRUE (aFile.replaceWithText ("x"));
     TakeView::folderChosen (&s.view, aFile);
     EXPECT_EQ (s.view.message, "CANNOT USE THAT FOLDER");
-    EXPECT_FALSE (s.processor.exporter.running.load());
+    EXPECT_FALSE (s.processor.exporter.state().running.load());
 
     // A folder that does not exist yet is made.
     const auto fresh = temp.folder.getChildFile ("New Folder");
@@ -156,7 +156,7 @@ TEST (TakeViewExport, ARateNotServedWritesNothingAndSaysWhy)
     TakeScreenRig s;
     ChooserLog chooser (s.view);
     ASSERT_TRUE (s.capture (0.0, 1.0));
-    s.processor.capture.sampleRate.store (0.0);
+    s.processor.capture.state().sampleRate.store (0.0);
 
     TempFolder temp;
     TakeView::menuChosen (&s.view, 1);
@@ -185,7 +185,7 @@ TEST (TakeViewExport, ACaptureLongerThanASnapshotSaysWhatIsExported)
     TakeView::menuChosen (&s.view, 1);
     TakeView::folderChosen (&s.view, temp.folder);
     ASSERT_TRUE (s.view.message.isEmpty()) << s.view.message;
-    ASSERT_TRUE (s.processor.exporter.running.load());
+    ASSERT_TRUE (s.processor.exporter.state().running.load());
     const auto line = s.view.statusLine().text;
     EXPECT_TRUE (line.startsWith ("EXPORT")) << line;
     EXPECT_TRUE (line.endsWith ("\n" + note)) << line;
@@ -204,7 +204,7 @@ TEST (TakeViewExport, TheScreenClosedMeanwhileGetsNoCallback)
     Safe safe (view.get());
     TakeView::menuChosen (safe, 3);
     TakeView::folderChosen (safe, temp.folder);
-    ASSERT_TRUE (s.processor.exporter.running.load());
+    ASSERT_TRUE (s.processor.exporter.state().running.load());
 
     view.reset(); // the window closes while the export runs
     EXPECT_EQ (safe.getComponent(), nullptr);
@@ -233,7 +233,7 @@ TEST (TakeViewExport, TheWindowClosedDuringAnExport)
     Safe safe (&view);
     TakeView::menuChosen (safe, 1);
     TakeView::folderChosen (safe, temp.folder);
-    ASSERT_TRUE (processor.exporter.running.load());
+    ASSERT_TRUE (processor.exporter.state().running.load());
 
     processor.editorBeingDeleted (rig.editor.get());
     rig.editor.reset();

@@ -186,25 +186,25 @@ TEST (TakeViewTexts, StatusLineFollowsTheCapture)
     };
     for (const auto& c : cases)
     {
-        capture.firstSample.store (c.first);
-        capture.lastSample.store (c.last);
+        capture.state().firstSample.store (c.first);
+        capture.state().lastSample.store (c.last);
         capture.armed.store (c.armed);
-        capture.full.store (c.full);
-        capture.gaps.store (c.gaps);
+        capture.state().full.store (c.full);
+        capture.state().gaps.store (c.gaps);
         const auto line = s.view.statusLine();
         EXPECT_EQ (line.text, c.text) << c.name;
         EXPECT_EQ (line.colour == Theme::corail, c.coral) << c.name;
     }
 
     // A capture rate of 0 reads as no time rather than as infinity.
-    capture.sampleRate.store (0.0);
-    capture.firstSample.store (first);
-    capture.lastSample.store (first + span - 1);
-    capture.full.store (false);
-    capture.gaps.store (0);
+    capture.state().sampleRate.store (0.0);
+    capture.state().firstSample.store (first);
+    capture.state().lastSample.store (first + span - 1);
+    capture.state().full.store (false);
+    capture.state().gaps.store (0);
     EXPECT_EQ (s.view.statusLine().text, "CAPTURED 00:00 FROM 00:00");
-    capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
-    capture.lastSample.store (-1);
+    capture.state().firstSample.store (std::numeric_limits<std::int64_t>::max());
+    capture.state().lastSample.store (-1);
 }
 
 // A tick repaints the screen only when what it shows changed: the takes with the song's
@@ -246,15 +246,15 @@ TEST (TakeViewTexts, ATickRepaintsOnlyWhatChanged)
 
     // A capture growing by a second shows in the status line.
     auto& capture = s.processor.capture;
-    capture.firstSample.store (0);
-    capture.lastSample.store (48000 * 3 - 1);
+    capture.state().firstSample.store (0);
+    capture.state().lastSample.store (48000 * 3 - 1);
     const auto three = s.view.shownNow();
-    capture.lastSample.store (48000 * 3 + 100);
+    capture.state().lastSample.store (48000 * 3 + 100);
     EXPECT_TRUE (s.view.shownNow() == three);
-    capture.lastSample.store (48000 * 4 - 1);
+    capture.state().lastSample.store (48000 * 4 - 1);
     EXPECT_FALSE (s.view.shownNow() == three);
-    capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
-    capture.lastSample.store (-1);
+    capture.state().firstSample.store (std::numeric_limits<std::int64_t>::max());
+    capture.state().lastSample.store (-1);
 }
 
 TEST (TakeViewTexts, TakesAlikeOnlyWithoutDrift)
@@ -372,7 +372,7 @@ TEST (TakeViewClicks, RecStartsTheCaptureThreadOnceAndClearEmptiesTheCapture)
 
     ASSERT_TRUE (s.capture (1.0, 1.0));
     press (s.view, TakeView::clearArea (h).getCentre());
-    EXPECT_LT (capture.lastSample.load(), 0);
+    EXPECT_LT (capture.state().lastSample.load(), 0);
     EXPECT_TRUE (capture.armed.load()) << "CLEAR keeps REC armed";
 }
 
@@ -526,8 +526,8 @@ TEST (TakeViewPicture, StatusLineIsCoralWhileRecWaitsForTheSong)
     for (const auto& c : cases)
     {
         capture.armed.store (c.armed);
-        capture.firstSample.store (c.captured ? 0 : std::numeric_limits<std::int64_t>::max());
-        capture.lastSample.store (c.captured ? 48000 * 5 - 1 : -1);
+        capture.state().firstSample.store (c.captured ? 0 : std::numeric_limits<std::int64_t>::max());
+        capture.state().lastSample.store (c.captured ? 48000 * 5 - 1 : -1);
         s.view.message = c.message;
         if (c.hoveredCard > 0)
             hover (s.view, TakeView::cardArea (c.hoveredCard, w, h).getCentre());
@@ -554,6 +554,6 @@ TEST (TakeViewPicture, StatusLineIsCoralWhileRecWaitsForTheSong)
         }
     }
     capture.armed.store (false);
-    capture.firstSample.store (std::numeric_limits<std::int64_t>::max());
-    capture.lastSample.store (-1);
+    capture.state().firstSample.store (std::numeric_limits<std::int64_t>::max());
+    capture.state().lastSample.store (-1);
 }

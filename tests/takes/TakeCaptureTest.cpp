@@ -47,8 +47,8 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
         EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 2880000);
         EXPECT_TRUE (std::all_of (out.begin() + seconds (1), out.begin() + seconds (61), [] (float x) { return x == 0.0f; }));
         // Block 0 for the first second, blocks 44 and 45 for the second one.
-        EXPECT_EQ (capture.blockCount.load(), 3);
-        EXPECT_EQ ((std::int64_t) capture.blocks.size(), 3);
+        EXPECT_EQ (capture.state().blockCount.load(), 3);
+        EXPECT_EQ ((std::int64_t) capture.state().blocks.size(), 3);
     }
     {
         SCOPED_TRACE ("a looped section keeps its newest pass");
@@ -83,8 +83,8 @@ TEST (TakeCapture, JumpsLoopsAndAStartInsideABlock)
         EXPECT_EQ (rate, 48000.0);
         EXPECT_EQ (start, 70000);
         EXPECT_EQ (out, std::vector<float> (5000, 0.25f));
-        EXPECT_EQ (capture.firstSample.load(), 70000);
-        EXPECT_EQ (capture.lastSample.load(), 74999);
+        EXPECT_EQ (capture.state().firstSample.load(), 70000);
+        EXPECT_EQ (capture.state().lastSample.load(), 74999);
     }
 }
 
@@ -131,22 +131,22 @@ TEST (TakeCapture, BecomesFullAtTheBlockLimitOfTheRateItStartedAt)
     ASSERT_TRUE (feedPaced (capture, 0, seconds (910), constant, 2000));
     ASSERT_TRUE (drain (capture));
 
-    EXPECT_TRUE (capture.full.load());
-    EXPECT_EQ (capture.blockCount.load(), 659);
-    EXPECT_EQ (capture.firstSample.load(), 0);
-    EXPECT_EQ (capture.lastSample.load(), 43188223);
-    EXPECT_EQ (capture.gaps.load(), 0);
+    EXPECT_TRUE (capture.state().full.load());
+    EXPECT_EQ (capture.state().blockCount.load(), 659);
+    EXPECT_EQ (capture.state().firstSample.load(), 0);
+    EXPECT_EQ (capture.state().lastSample.load(), 43188223);
+    EXPECT_EQ (capture.state().gaps.load(), 0);
 
     // The limit counts blocks touched, and keeps the rate the thread started at.
-    capture.sampleRate.store (96000.0);
+    capture.state().sampleRate.store (96000.0);
     capture.clear();
-    EXPECT_FALSE (capture.full.load());
+    EXPECT_FALSE (capture.state().full.load());
     for (int b = 0; b < 700; ++b)
         ASSERT_TRUE (feedPaced (capture, (std::int64_t) b * 3 * TakeCapture::blockSamples, 1, constant));
     ASSERT_TRUE (drain (capture));
-    EXPECT_TRUE (capture.full.load());
-    EXPECT_EQ (capture.blockCount.load(), 659);
-    EXPECT_EQ (capture.lastSample.load(), 658LL * 3 * TakeCapture::blockSamples);
+    EXPECT_TRUE (capture.state().full.load());
+    EXPECT_EQ (capture.state().blockCount.load(), 659);
+    EXPECT_EQ (capture.state().lastSample.load(), 658LL * 3 * TakeCapture::blockSamples);
 }
 
 TEST (TakeCapture, FeedingFasterThanTheConsumerCountsGaps)
@@ -164,8 +164,8 @@ TEST (TakeCapture, FeedingFasterThanTheConsumerCountsGaps)
     double rate = 0.0;
     ASSERT_TRUE (capture.snapshot (out, start, rate));
     const auto stored = std::count (out.begin(), out.end(), 0.5f) / TakeCapture::chunkSamples;
-    EXPECT_GT (capture.gaps.load(), 0);
-    EXPECT_EQ (stored + capture.gaps.load(), chunks) << "every chunk is either stored or counted";
+    EXPECT_GT (capture.state().gaps.load(), 0);
+    EXPECT_EQ (stored + capture.state().gaps.load(), chunks) << "every chunk is either stored or counted";
 }
 
 // Chunks still queued when CLEAR comes are stored after it: they start a new span.
@@ -178,17 +178,17 @@ TEST (TakeCapture, ClearKeepsRecAndQueuedChunksStartANewSpan)
 
     {
         // Holding the lock keeps the consumer from storing the chunk before the clear.
-        const juce::ScopedLock sl (capture.lock);
+        const juce::ScopedLock sl (capture.state().lock);
         ASSERT_TRUE (feedPaced (capture, 500000, 3000, constant));
         capture.clear();
-        EXPECT_EQ (capture.lastSample.load(), -1);
+        EXPECT_EQ (capture.state().lastSample.load(), -1);
     }
     ASSERT_TRUE (drain (capture));
 
     EXPECT_TRUE (capture.armed.load());
-    EXPECT_EQ (capture.firstSample.load(), 500000);
-    EXPECT_EQ (capture.lastSample.load(), 502999);
-    EXPECT_EQ (capture.blockCount.load(), 1);
+    EXPECT_EQ (capture.state().firstSample.load(), 500000);
+    EXPECT_EQ (capture.state().lastSample.load(), 502999);
+    EXPECT_EQ (capture.state().blockCount.load(), 1);
 }
 
 TEST (TakeCapture, RecStartsTheThreadOnceAndDisarmingLeavesItRunning)
@@ -214,12 +214,12 @@ TEST (TakeCapture, ARateChangeOfMoreThanHalfAHertzEmptiesIt)
         for (int block = 0; block < 20; ++block)
             rig.process (input.data(), 512);
         ASSERT_TRUE (drain (capture));
-        ASSERT_EQ (capture.lastSample.load(), 20 * 512 - 1);
+        ASSERT_EQ (capture.state().lastSample.load(), 20 * 512 - 1);
 
         rig.processor->prepareToPlay (rate, 512);
-        EXPECT_EQ (capture.lastSample.load(), keeps ? 20 * 512 - 1 : -1) << rate;
-        EXPECT_EQ (capture.blocks.empty(), ! keeps) << rate;
-        EXPECT_EQ (capture.sampleRate.load(), keeps ? 48000.0 : rate) << rate;
+        EXPECT_EQ (capture.state().lastSample.load(), keeps ? 20 * 512 - 1 : -1) << rate;
+        EXPECT_EQ (capture.state().blocks.empty(), ! keeps) << rate;
+        EXPECT_EQ (capture.state().sampleRate.load(), keeps ? 48000.0 : rate) << rate;
         EXPECT_TRUE (capture.armed.load());
     }
 }
@@ -233,10 +233,10 @@ namespace
 [[nodiscard]] bool awaitConsumerTurn (TakeCapture& capture)
 {
     {
-        const auto scope = capture.fifo.write (1);
+        const auto scope = capture.state().fifo.write (1);
         if (scope.blockSize1 + scope.blockSize2 < 1)
             return false;
-        capture.chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2].count = 0;
+        capture.state().chunks[scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2].count = 0;
     }
     return drain (capture);
 }
@@ -261,9 +261,9 @@ TEST (TakeCapture, RecFirstArmedAtARateNotServedCapturesOnceTheRateIs)
             rig.process (input.data(), 512);
         ASSERT_TRUE (drain (capture));
 
-        EXPECT_FALSE (capture.full.load());
-        EXPECT_EQ (capture.firstSample.load(), 0);
-        EXPECT_EQ (capture.lastSample.load(), 8 * 512 - 1);
+        EXPECT_FALSE (capture.state().full.load());
+        EXPECT_EQ (capture.state().firstSample.load(), 0);
+        EXPECT_EQ (capture.state().lastSample.load(), 8 * 512 - 1);
         EXPECT_EQ (capture.snapshotLimit(), seconds (900));
     }
 }

@@ -78,7 +78,7 @@ struct StatusWatch
         std::vector<Seen> seen;
         const auto look = [&]
         {
-            const auto status = exporter.status;
+            const auto status = exporter.state().status;
             if (seen.empty() || seen.back().status != status)
             {
                 juce::StringArray files;
@@ -89,22 +89,22 @@ struct StatusWatch
             }
         };
 
-        exporter.statusLock.enter();
+        exporter.state().statusLock.enter();
         exporter.start (std::move (job));
         look();
         const bool ended = testwait::until (
             "the export to end",
-            [&] { return ! exporter.running.load(); },
+            [&] { return ! exporter.state().running.load(); },
             [&]
             {
-                exporter.statusLock.exit();
+                exporter.state().statusLock.exit();
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
-                exporter.statusLock.enter();
+                exporter.state().statusLock.enter();
                 look();
             });
         if (ended)
             look();
-        exporter.statusLock.exit();
+        exporter.state().statusLock.exit();
         return seen;
     }
 };
@@ -186,7 +186,7 @@ TEST (TakeExport, TwoTakesMixAndEachDoubleAsSixWavFiles)
         ASSERT_TRUE (again.ok) << sixFiles[i];
         EXPECT_TRUE (sameAudio (again.audio, files[(std::size_t) i].audio)) << sixFiles[i];
     }
-    EXPECT_TRUE (exporter.job.audio.empty() && exporter.job.audio.capacity() == 0) << "the capture copy is freed";
+    EXPECT_TRUE (exporter.state().job.audio.empty() && exporter.state().job.audio.capacity() == 0) << "the capture copy is freed";
 }
 
 // The live plug-in and the export give a take the same drift at the same song
@@ -489,7 +489,7 @@ TEST (TakeExport, CancelInTheMiddleOfAFileLeavesNothing)
         ASSERT_TRUE (exporter.start (testtakes::jobFor (audio, 0, { 1, 2 }, Mode::mix, folder.folder)));
         EXPECT_FALSE (exporter.start (testtakes::jobFor (audio, 0, { 3 }, Mode::mix, folder.folder))) << "one export at a time";
         ASSERT_TRUE (awaitTemporaryFile (folder));
-        exporter.cancel.store (true);
+        exporter.state().cancel.store (true);
         ASSERT_TRUE (testtakes::awaitExport (exporter));
         EXPECT_EQ (exporter.getStatus(), "EXPORT CANCELLED");
         EXPECT_EQ (folder.names().joinIntoString (" "), "");

@@ -16,7 +16,7 @@ bool feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length
         const int n = (int) std::min<std::int64_t> (chunk, length - done);
         for (int k = 0; k < n; ++k)
             samples[(std::size_t) k] = value (position + done + k);
-        if (! testwait::until ("room in the capture's queue", [&] { return capture.fifo.getFreeSpace() >= 1; }))
+        if (! testwait::until ("room in the capture's queue", [&] { return capture.state().fifo.getFreeSpace() >= 1; }))
             return false;
         capture.push (position + done, samples.data(), n);
     }
@@ -25,12 +25,12 @@ bool feedPaced (TakeCapture& capture, std::int64_t position, std::int64_t length
 
 bool drain (const TakeCapture& capture)
 {
-    return testwait::until ("the capture to store every queued chunk", [&] { return capture.fifo.getNumReady() == 0; });
+    return testwait::until ("the capture to store every queued chunk", [&] { return capture.state().fifo.getNumReady() == 0; });
 }
 
 bool awaitExport (const TakeExporter& exporter)
 {
-    return testwait::until ("the export to end", [&] { return ! exporter.running.load(); });
+    return testwait::until ("the export to end", [&] { return ! exporter.state().running.load(); });
 }
 
 namespace

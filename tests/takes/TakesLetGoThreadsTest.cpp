@@ -53,9 +53,9 @@ TEST (TakesThreads, AnExportHeldUpPastTheWaitIsLetGoAndFinishesItsFileOnItsOwn)
     EXPECT_EQ (folder.names().size(), 1) << "the unfinished file is open";
 
     // What the thread shares: a thread that was let go keeps it.
-    auto& running = exporter->running;
-    auto& statusLock = exporter->statusLock;
-    auto& status = exporter->status;
+    auto& running = exporter->state().running;
+    auto& statusLock = exporter->state().statusLock;
+    auto& status = exporter->state().status;
 
     ASSERT_TRUE (endsOnItsOwnOnceLetGo (exporter, hold));
     EXPECT_FALSE (running.load());
@@ -78,8 +78,8 @@ TEST (TakesThreads, ACaptureHeldUpPastTheWaitIsLetGoAndFinishesItsStoreOnItsOwn)
     ASSERT_TRUE (testwait::until ("the capture thread to be held storing", [&] { return hold.holding(); }));
 
     // What the thread shares: a thread that was let go keeps it.
-    auto& lock = capture->lock;
-    auto& lastSample = capture->lastSample;
+    auto& lock = capture->state().lock;
+    auto& lastSample = capture->state().lastSample;
 
     ASSERT_TRUE (endsOnItsOwnOnceLetGo (capture, hold));
     const juce::ScopedLock sl (lock); // free again, not held for good

@@ -41,9 +41,9 @@ TEST (TakesThreads, CaptureWhileTheMessageThreadReadsSnapshotsAndClears)
     const bool played = testwait::until ("the audio thread to play its blocks", [&]
     {
         // What the screen's status line reads, without the lock.
-        const auto last = capture.lastSample.load();
-        juce::ignoreUnused (capture.firstSample.load(), capture.full.load(), capture.gaps.load(),
-                            capture.blockCount.load(), capture.sampleRate.load());
+        const auto last = capture.state().lastSample.load();
+        juce::ignoreUnused (capture.state().firstSample.load(), capture.state().full.load(), capture.state().gaps.load(),
+                            capture.state().blockCount.load(), capture.state().sampleRate.load());
 
         std::vector<float> out;
         std::int64_t start = 0;
@@ -126,7 +126,7 @@ TEST (TakesThreads, ASnapshotIsOfTheRateItHandsBack)
     // The last round's voice is stored, at the last rate, unless a starved consumer let
     // the queue overflow (the gaps it then counts since the last rate change).
     ASSERT_TRUE (testtakes::drain (capture));
-    if (capture.gaps.load() == 0)
+    if (capture.state().gaps.load() == 0)
     {
         std::vector<float> out;
         std::int64_t start = -1;
@@ -151,7 +151,7 @@ TEST (TakesThreads, TheScreenReadsTheStatusWhileAnExportRuns)
         ASSERT_TRUE (testwait::until ("the export to end", [&]
                                       {
                                           seen.addIfNotAlreadyThere (exporter.getStatus());
-                                          return ! exporter.running.load();
+                                          return ! exporter.state().running.load();
                                       }));
         EXPECT_EQ (exporter.getStatus(), "EXPORTED 2 FILES TO VOCAL DOUBLES");
         EXPECT_GT (seen.size(), 0);
