@@ -35,6 +35,7 @@ file (GLOB VIRELUNE_PLUGIN_SOURCES CONFIGURE_DEPENDS
       source/processor/*.cpp source/processor/*.h
       source/learn/*.cpp source/learn/*.h
       source/takes/*.cpp source/takes/*.h
+      source/ui/*.cpp source/ui/*.h
       source/editor/*.cpp source/editor/*.h
       source/screens/*.cpp source/screens/*.h)
 # The result record is compiled once, in the analysis library.

@@ -2,7 +2,7 @@
 // left/right arrow instead of the text.
 #include "editor/BrocaraLookAndFeel.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // pointer, and the mark of the value LEARN computed.
 #include "editor/BrocaraLookAndFeel.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/BrocaraLookAndFeel.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 BrocaraLookAndFeel::BrocaraLookAndFeel()
 {

@@ -2,7 +2,7 @@
 // window, holding its whole text in lines of at most 296 pixels.
 #include "editor/BrocaraLookAndFeel.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

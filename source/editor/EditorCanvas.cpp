@@ -1,7 +1,7 @@
 #include "editor/EditorCanvas.h"
 
-#include "editor/OpaqueInside.h"
 #include "editor/PanelPainting.h"
+#include "ui/OpaqueInside.h"
 
 #include <cmath>
 

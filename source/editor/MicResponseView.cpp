@@ -1,8 +1,8 @@
 #include "editor/MicResponseView.h"
 
-#include "editor/Theme.h"
 #include "engine/mic/MicChain.h"
 #include "processor/ParameterIds.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 #include <locale>

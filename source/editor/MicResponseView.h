@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/RawParameter.h"
 #include "processor/VireluneProcessor.h"
+#include "ui/RawParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

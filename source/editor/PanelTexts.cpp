@@ -1,6 +1,6 @@
 #include "editor/PanelPainting.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

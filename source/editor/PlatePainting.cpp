@@ -1,7 +1,7 @@
 #include "editor/PlatePainting.h"
 
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "editor/ScreenTabs.h"
 
-#include "editor/Theme.h"
 #include "editor/WidgetPaint.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "editor/StereoMeter.h"
 
-#include "editor/OpaqueInside.h"
-#include "editor/Theme.h"
+#include "ui/OpaqueInside.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/CachedLayer.h"
-#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
+#include "ui/CachedLayer.h"
+#include "ui/ShowingCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

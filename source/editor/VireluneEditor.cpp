@@ -1,11 +1,11 @@
 #include "editor/VireluneEditor.h"
 
 #include "editor/ControlTables.h"
-#include "editor/RawParameter.h"
-#include "editor/Theme.h"
 #include "editor/WindowPrefs.h"
 #include "processor/Presets.h"
 #include "processor/StoredInput.h"
+#include "ui/RawParameter.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/VireluneEditor.h"
 
-#include "editor/RawParameter.h"
+#include "ui/RawParameter.h"
 
 namespace
 {

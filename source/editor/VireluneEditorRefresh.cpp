@@ -1,8 +1,8 @@
 #include "editor/VireluneEditor.h"
 
-#include "editor/RawParameter.h"
-#include "editor/Theme.h"
 #include "processor/Presets.h"
+#include "ui/RawParameter.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 

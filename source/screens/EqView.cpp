@@ -1,11 +1,11 @@
 #include "screens/EqView.h"
 
-#include "editor/OpaqueInside.h"
-#include "editor/RawParameter.h"
-#include "editor/Theme.h"
 #include "processor/ParameterIds.h"
 #include "screens/EqScreen.h"
 #include "screens/ScreenSurface.h"
+#include "ui/OpaqueInside.h"
+#include "ui/RawParameter.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <array>

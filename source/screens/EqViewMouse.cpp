@@ -1,7 +1,7 @@
 #include "screens/EqView.h"
 
-#include "editor/RawParameter.h"
 #include "screens/EqScreen.h"
+#include "ui/RawParameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "screens/EqView.h"
 
-#include "editor/Theme.h"
 #include "screens/EqScreen.h"
 #include "screens/NarrowClip.h"
 #include "screens/ScreenSurface.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <array>

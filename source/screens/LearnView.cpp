@@ -1,10 +1,10 @@
 #include "screens/LearnView.h"
 
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/OpaqueInside.h"
-#include "editor/Theme.h"
 #include "processor/ParameterIds.h"
 #include "screens/ScreenSurface.h"
+#include "ui/OpaqueInside.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "screens/PitchView.h"
 
-#include "editor/OpaqueInside.h"
-#include "editor/Theme.h"
 #include "engine/mic/Models.h"
 #include "processor/ParameterIds.h"
 #include "screens/PitchScreen.h"
 #include "screens/ScreenSurface.h"
+#include "ui/OpaqueInside.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <array>

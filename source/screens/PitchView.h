@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/RawParameter.h"
-#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 #include "screens/CurveImage.h"
 #include "screens/ScreenPicture.h"
 #include "screens/ScreenSurface.h"
 #include "screens/ScrollingCurves.h"
+#include "ui/RawParameter.h"
+#include "ui/ShowingCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "screens/PitchScreen.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "screens/PitchScreen.h"
 
-#include "editor/Theme.h"
 #include "screens/ScreenSurface.h"
+#include "ui/Theme.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "screens/ScreenPicture.h"
 
-#include "editor/CachedLayer.h"
 #include "screens/CurveImage.h"
 #include "screens/OpaqueImage.h"
 #include "screens/PixelBlends.h"
+#include "ui/CachedLayer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "screens/ScreenSurface.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 namespace ScreenSurface
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/CachedLayer.h"
+#include "ui/CachedLayer.h"
 
 #include <juce_graphics/juce_graphics.h>
 

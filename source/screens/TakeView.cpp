@@ -1,8 +1,8 @@
 #include "screens/TakeView.h"
 
-#include "editor/OpaqueInside.h"
-#include "editor/Theme.h"
 #include "engine/Doubler.h"
+#include "ui/OpaqueInside.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/RawParameter.h"
-#include "editor/ShowingCheck.h"
 #include "processor/VireluneProcessor.h"
 #include "screens/ScreenSurface.h"
+#include "ui/RawParameter.h"
+#include "ui/ShowingCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "screens/TakeView.h"
 
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 #include "screens/PitchView.h"
 #include "screens/NarrowClip.h"
 #include "screens/ScreenSurface.h"

@@ -1,8 +1,8 @@
 // Text buttons as the look-and-feel draws them: the face, the outline, the LED and
 // the text for each combination of properties and toggle state.
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

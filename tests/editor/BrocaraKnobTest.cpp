@@ -1,8 +1,8 @@
 // The rotary knobs as the look-and-feel draws them: pictures probed at the points
 // that the knob's geometry fixes (ticks, band, cap, pointer, LEARN mark).
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The look-and-feel's colours and fonts, combo boxes, knob value boxes, the slider
 // layout and the panel screw.
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

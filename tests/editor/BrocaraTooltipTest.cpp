@@ -1,8 +1,8 @@
 // Tooltips: the size of the box, the side of the mouse it opens on, and the whole text
 // inside it, however long.
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

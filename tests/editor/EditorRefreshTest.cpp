@@ -3,11 +3,11 @@
 // away from it, relabels the LEARN button STOP while a run is going, and puts LEARN's
 // marks and limits on the knobs. When nothing has changed it must not repaint at all.
 #include "editor/BrocaraLookAndFeel.h"
-#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
 #include "support/Waiting.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

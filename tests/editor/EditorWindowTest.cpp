@@ -1,9 +1,9 @@
 // The whole window as pictures in each of its shapes, with probes on the colours the
 // drawing fixes, and the window's modes read back from the plug-in state.
-#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

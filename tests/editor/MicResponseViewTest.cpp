@@ -1,10 +1,10 @@
 // The microphone response view: its caption, when it recomputes and what it draws.
 #include "editor/MicResponseView.h"
-#include "editor/Theme.h"
 #include "engine/mic/MicChain.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
 #include "processor/ParameterIds.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

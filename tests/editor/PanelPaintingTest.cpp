@@ -3,9 +3,9 @@
 #include "editor/EditorCanvas.h"
 #include "editor/PanelPainting.h"
 #include "editor/PlatePainting.h"
-#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

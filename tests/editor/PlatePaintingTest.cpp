@@ -1,7 +1,7 @@
 // The plates' generator, the background's speckle and one brushed plate.
 #include "editor/PlatePainting.h"
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

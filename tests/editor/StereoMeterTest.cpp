@@ -1,7 +1,7 @@
 // The stereo meter: which goniometer points it takes, where it draws them, and the
 // correlation bar with its readout.
 #include "editor/StereoMeter.h"
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 #include "plugin_support/PlayingVoice.h"
 #include "plugin_support/Pictures.h"
 

@@ -2,11 +2,11 @@
 // host shows it: its sizes at FIT SCREEN and in each mode, the SIZE box, a drag of the
 // corner, a host's resize, the preferences file that remembers the size, and the EQ
 // screen that opens under the mouse with the Tweaking panel.
-#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/WindowManager.h"
 #include "support/Waiting.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

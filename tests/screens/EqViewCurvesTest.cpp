@@ -1,8 +1,8 @@
 // Where the EQ screen's curves land on its pixels, at scale 1 and 2: the doubles' line
 // and the top edge of the area under it, the lead's line and the response on 0 dB.
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
 #include "screens/EqView.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The EQ screen: its axes, the displays' motion, the band's mouse handling as the host
 // sees it (values and gestures) and its picture.
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/PlayingVoice.h"

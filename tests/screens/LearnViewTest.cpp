@@ -1,11 +1,11 @@
 // The LEARN screen: its status line, the progress bar, the table of measures and
 // checks, and when its controls can be used. The LEARN members of the processor are
 // set directly, as the LEARN control leaves them.
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/PlayingVoice.h"
 #include "screens/LearnView.h"
 #include "support/LearnedResults.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

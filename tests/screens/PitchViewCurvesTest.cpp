@@ -1,9 +1,9 @@
 // Where the SCOPE screen's curves land on its pixels, at scale 1 and 2, after the strip
 // charts have scrolled for a while: the lead's centre row, width and glow, and the
 // timing curve's row at a few places across the screen.
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
 #include "screens/PitchView.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The SCOPE screen: its axes, how it copies the engine's monitor frames, its curves
 // and its legend.
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/PlayingVoice.h"
 #include "plugin_support/Pictures.h"

@@ -1,11 +1,11 @@
 // The TAKES screen: where its cards and buttons are, what its texts say, what a click
 // does, and what it draws.
-#include "editor/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
 #include "plugin_support/TakeScreenRig.h"
 #include "screens/PitchView.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // each of them keeps the promise, and that the canvas leaves that area to them only
 // where its copy does not depend on the clip.
 #include "editor/EditorCanvas.h"
-#include "editor/OpaqueInside.h"
 #include "editor/StereoMeter.h"
 #include "plugin_support/Pictures.h"
 #include "screens/EqView.h"
 #include "screens/LearnView.h"
 #include "screens/PitchView.h"
 #include "screens/TakeView.h"
+#include "ui/OpaqueInside.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 
 #include "BinaryData.h"
 

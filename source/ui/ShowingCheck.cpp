@@ -1,4 +1,4 @@
-#include "editor/ShowingCheck.h"
+#include "ui/ShowingCheck.h"
 
 bool ShowingCheck::operator() (const juce::Component& c)
 {

@@ -1,4 +1,4 @@
-#include "editor/OpaqueInside.h"
+#include "ui/OpaqueInside.h"
 
 namespace opaqueinside
 {

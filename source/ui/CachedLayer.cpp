@@ -1,4 +1,4 @@
-#include "editor/CachedLayer.h"
+#include "ui/CachedLayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // A layer kept as an image of device pixels must paint what drawing it paints: at the
 // scales of the window, at places between device pixels, along its rounded outline,
 // and over whatever lies under it. And it is drawn again only when it must be.
-#include "editor/CachedLayer.h"
 #include "plugin_support/Pictures.h"
+#include "ui/CachedLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The embedded fonts, their lookup by name, the typefaces made from them and the
 // font builder.
-#include "editor/Theme.h"
 #include "plugin_support/Pictures.h"
+#include "ui/Theme.h"
 
 #include "BinaryData.h"
 

@@ -1,8 +1,8 @@
 // Raw parameter values as the editor's timers read them, and a change as one gesture.
-#include "editor/RawParameter.h"
 #include "plugin_support/ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/VireluneProcessor.h"
+#include "ui/RawParameter.h"
 
 #include <gtest/gtest.h>
 

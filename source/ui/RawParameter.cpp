@@ -1,4 +1,4 @@
-#include "editor/RawParameter.h"
+#include "ui/RawParameter.h"
 
 #include <cmath>
 
