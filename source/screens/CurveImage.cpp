@@ -71,6 +71,8 @@ void CurveImage::reopen (const juce::Image::BitmapData& data, int column, int to
         return;
     top = std::max (0, top);
     bottom = std::min (image.getHeight() - 1, bottom);
+    if (top > bottom)
+        return;
     const auto opened = open.open (column, top, bottom);
     clearInk (data, column, opened.top, opened.bottom);
 }
@@ -95,8 +97,15 @@ CurveImage::Redraw CurveImage::redrawMoved (const Curve& curve, float width)
         for (int column = 0; column < columnCount; ++column)
         {
             const auto rows = curves::joined (drawnReach[(size_t) column], nextReach[(size_t) column]);
-            if (! rows.isEmpty())
-                reopen (data, column, floorToInt (rows.top) - area.getY(), ceilToInt (rows.bottom) - area.getY());
+            if (rows.isEmpty())
+                continue;
+            // Each column opened once, after closeAll: nothing to widen.
+            const int top = std::max (0, floorToInt (rows.top) - area.getY());
+            const int bottom = std::min (image.getHeight() - 1, ceilToInt (rows.bottom) - area.getY());
+            if (top > bottom)
+                continue;
+            open.openNew (column, top, bottom);
+            clearInk (data, column, top, bottom);
         }
     }
     drawnReach.swap (nextReach);

@@ -33,21 +33,35 @@ void OpenColumns::closeAll() noexcept
 
 OpenColumns::Rows OpenColumns::open (int column, int top, int bottom)
 {
-    if (column < 0 || column >= width || top > bottom)
+    if ((unsigned) column >= (unsigned) width)
         return {};
     if (all)
         return { top, bottom };
     openBeforeCounted = false;
+    from = std::min (from, column);
+    to = std::max (to, column);
+    auto& opened = isOpen[(size_t) column];
+    if (opened == 0)
+    {
+        opened = 1;
+        rows.set (column, top, bottom);
+        return { top, bottom };
+    }
     // Rows opened before in this redraw were cleared for strokes to draw again: they stay
     // open, and so do the rows between them and these, which the caller clears with them.
-    if (isOpen[(size_t) column] != 0)
-        rows.add (column, top, bottom);
-    else
-        rows.set (column, top, bottom);
+    rows.add (column, top, bottom);
+    return { rows.top (column), rows.bottom (column) };
+}
+
+void OpenColumns::openNew (int column, int top, int bottom)
+{
+    if (all || (unsigned) column >= (unsigned) width)
+        return;
+    openBeforeCounted = false;
     isOpen[(size_t) column] = 1;
     from = std::min (from, column);
     to = std::max (to, column);
-    return { rows.top (column), rows.bottom (column) };
+    rows.set (column, top, bottom);
 }
 
 void OpenColumns::countOpenColumns()

@@ -26,11 +26,14 @@ public:
         int top = 0, bottom = -1;
     };
 
-    // Opens a column in the rows top to bottom, widened to hold the rows it opened before
-    // in this redraw: returns the rows now open there, which the caller clears, since
-    // strokes draw again in all of them (none outside the image; with all of the image
-    // open, the rows asked for).
+    // Opens a column in the rows top to bottom (top <= bottom), widened to hold the rows
+    // it opened before in this redraw: returns the rows now open there, which the caller
+    // clears, since strokes draw again in all of them (none outside the image; with all
+    // of the image open, the rows asked for).
     Rows open (int column, int top, int bottom);
+    // Opens a column in the rows top to bottom where the redraw has not opened it yet: for
+    // a redraw that opens each column once, in one pass, with no rows to widen.
+    void openNew (int column, int top, int bottom);
 
     // The first and last columns open (first > last: none).
     int first() const noexcept { return all ? 0 : from; }
