@@ -3,8 +3,6 @@
 #include "screens/CurveGeometry.h"
 #include "screens/PitchView.h"
 
-#include <algorithm>
-
 // What the files of the SCOPE screen (PitchView*.cpp) share: where its plots lie, how
 // its curves are stroked, and how many frames it keeps.
 namespace pitchscreen

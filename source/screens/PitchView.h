@@ -128,7 +128,9 @@ private:
     // The curves after a tick: moved by the frames that came and the rows the axis moved,
     // with only what that uncovers drawn again; or drawn whole.
     juce::RectangleList<int> scrollCurves();
-    bool crossedPanelEdge (int framesBefore, float medianBefore, const Layout& layout) const;
+    // Whether a pitch curve's frame (by age) came onto the pitch panel or left it as the
+    // median moved from `medianBefore` to the one drawn.
+    bool crossedPanelEdge (int frame, float medianBefore, const Layout& layout) const;
     void drawCurvesWhole (bool keepPlace);
     enum class Panel
     {

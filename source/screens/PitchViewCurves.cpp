@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -3,6 +3,7 @@
 #include "screens/ScreenSurface.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace pitchscreen;
