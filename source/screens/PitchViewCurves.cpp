@@ -19,7 +19,7 @@ float frameX (const PitchView::Layout& layout, int n, int frames) noexcept
 // Lifts the pen of a curve (once for a run of lifts).
 void lift (curves::Curve& curve)
 {
-    if (! curve.empty() && std::isfinite (curve.back().y))
+    if (! curve.empty() && ! curves::liftsPen (curve.back()))
         curve.emplace_back (curve.back().x, std::numeric_limits<float>::quiet_NaN());
 }
 
@@ -173,7 +173,8 @@ juce::RectangleList<int> PitchView::scrollCurves()
     else
     {
         const float step = layout.plotWidth / (float) std::max (1, frames) * scale; // device pixels a frame
-        const float pitchReach = pitchInkMargin * scale + 2.0f, stripReach = stripInkMargin * scale + 2.0f;
+        const float pitchReach = pitchInkMargin * scale + ScrollingCurves::placementSlack;
+        const float stripReach = stripInkMargin * scale + ScrollingCurves::placementSlack;
         const int moved = scrolling.move (frames, advanced, step, stripReach);
         if (shift != 0)
             medianDrawn += (float) shift / rowsPerSemitone;

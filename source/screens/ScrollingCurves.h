@@ -16,6 +16,11 @@
 class ScrollingCurves
 {
 public:
+    // Device pixels added to a stroke's reach (itself scaled to device pixels) around the
+    // columns a scroll opens: the curves sit up to half a pixel off their frames' places
+    // (the carried fraction), and the columns opened are rounded out to whole pixels.
+    static constexpr float placementSlack = 2.0f;
+
     // The curves drawn whole: the newest frame at its place.
     void restart() noexcept { carry = 0.5f; }
 

@@ -1,6 +1,6 @@
 // The EQ band under the mouse wherever the EQ Low and EQ High knobs leave its edges: it
 // is grabbed where it is drawn, and a drag leaves the edges as drawn and heard.
-#include "editor/Theme.h"
+#include "ui/Theme.h"
 #include "plugin_support/EditorRig.h"
 #include "plugin_support/ParameterAccess.h"
 #include "plugin_support/Pictures.h"
