@@ -39,15 +39,16 @@
 //   On the message thread itself (a standalone app, a VST3 whose window makes the
 //   host's thread the message thread) the hold is had at once.
 //
-//   The plug-in never waits for its message thread while that thread may be inside a
-//   call into the host. Its own changes of several steps (a program load, a restore,
-//   LEARN's hand-over, APPLY) set parameters, and the framework tells the host of each
-//   with that parameter's lock held; a host may answer only once its other thread,
-//   perhaps the one asking for the hold, gets on. So setCurrentProgram and
+//   A program change or restore does not wait for a message thread that may be inside
+//   a call into the host. The plug-in's own changes of several steps (a program load, a
+//   restore, LEARN's hand-over, APPLY) set parameters, and the framework tells the host
+//   of each with that parameter's lock held; a host may answer only once its other
+//   thread, perhaps the one asking for the hold, gets on. So setCurrentProgram and
 //   setStateInformation do not wait for the hold while such a change runs on the
-//   message thread (StateChanges), nor while the message thread shows no sign of
-//   running messages (MessageThreadPulse: no beat for 250 ms, as when the host's UI
-//   thread waits for this very call), nor past 5 s. Instead they hand the call to the
+//   message thread (StateChanges), nor once the message thread shows no sign of running
+//   messages (MessageThreadPulse: no beat for 250 ms, as when it is blocked in any other
+//   call into the host, or when the host's UI thread that runs it waits for this very
+//   call), nor past 5 s. Instead they hand the call to the
 //   message thread (HandedHostCalls), which carries it out after what it is doing, in
 //   the order the calls came; until then getCurrentProgram and getStateInformation
 //   answer with the state the calls will leave, and a later call is handed over too.
@@ -60,10 +61,12 @@
 //   very parameter lock the message thread holds, so the deletion waits as long as
 //   the host holds its lock. A parameter state cannot be taken apart without those
 //   locks, so no order of the destructor avoids that wait; it is the host's.
-//   getStateInformation waits for nothing: it copies the state under the parameter
-//   state's lock and stateLock, and while a change of several steps runs it returns
-//   the copy that change kept of the state just before it (StateChanges), so a save
-//   is always one whole state the plug-in was in. prepareToPlay and releaseResources
+//   getStateInformation never waits for a change to end: it copies the state under
+//   stateLock and the parameter state's lock (held by others only for their own short
+//   copies and edits of the tree, and by a restore while it replaces the tree), and
+//   while a change of several steps runs it returns the copy that change kept of the
+//   state just before it (StateChanges), so a save is always one whole state the
+//   plug-in was in. prepareToPlay and releaseResources
 //   need no hold (the rate the message thread needs crosses as preparedRate, an
 //   atomic; the capture changes its rate under its lock).
 //
