@@ -16,12 +16,31 @@ float frameX (const PitchView::Layout& layout, int n, int frames) noexcept
     return layout.right - (float) n * layout.plotWidth / (float) std::max (1, frames);
 }
 
-// Lifts the pen of a curve (once for a run of lifts).
-void lift (curves::Curve& curve)
+// A curve built frame by frame, which remembers whether its pen is down, so that a run
+// of gaps lifts it once without looking at the last point again for every frame.
+class CurveBuilder
 {
-    if (! curve.empty() && ! curves::liftsPen (curve.back()))
-        curve.emplace_back (curve.back().x, std::numeric_limits<float>::quiet_NaN());
-}
+public:
+    explicit CurveBuilder (int frames) { curve.reserve ((size_t) frames + 2); }
+
+    void add (float x, float y)
+    {
+        curve.emplace_back (x, y);
+        penDown = ! curves::liftsPen (curve.back());
+    }
+
+    void lift()
+    {
+        if (penDown)
+            curve.emplace_back (curve.back().x, std::numeric_limits<float>::quiet_NaN());
+        penDown = false;
+    }
+
+    curves::Curve curve;
+
+private:
+    bool penDown = false;
+};
 
 curves::Curve toDevice (curves::Curve curve, const juce::AffineTransform& t)
 {
@@ -34,42 +53,40 @@ curves::Curve toDevice (curves::Curve curve, const juce::AffineTransform& t)
 curves::Curve PitchView::pitchPoints (const float* ring, int next, int frames, const Layout& layout, float median,
                                        const char* wanted)
 {
-    curves::Curve curve;
-    curve.reserve ((size_t) frames + 2);
+    CurveBuilder built (frames);
     for (int n = frames; n >= 0; --n)
     {
         if (wanted != nullptr && wanted[n] == 0)
         {
-            lift (curve);
+            built.lift();
             continue;
         }
         const float hz = ring[(next - 1 - n) & ringMask];
         const float y = hz >= unvoicedBelowHz ? pitchY (midiOf (hz), median, layout.pitch) : -1.0f;
         if (! (hz >= unvoicedBelowHz) || y < layout.pitch.getY() || y > layout.pitch.getBottom())
-            lift (curve);
+            built.lift();
         else
-            curve.emplace_back (frameX (layout, n, frames), y);
+            built.add (frameX (layout, n, frames), y);
     }
-    return curve;
+    return std::move (built.curve);
 }
 
 curves::Curve PitchView::stripPoints (const float* ring, const float* gateHz, int next, int frames,
                                       const Layout& layout, juce::Rectangle<float> panel, float range, const char* wanted)
 {
-    curves::Curve curve;
-    curve.reserve ((size_t) frames + 2);
+    CurveBuilder built (frames);
     for (int n = frames; n >= 0; --n)
     {
         const int slot = (next - 1 - n) & ringMask;
         if ((wanted != nullptr && wanted[n] == 0) || (gateHz != nullptr && ! (gateHz[slot] >= unvoicedBelowHz)))
         {
-            lift (curve);
+            built.lift();
             continue;
         }
         const float v = juce::jlimit (-range, range, ring[slot]);
-        curve.emplace_back (frameX (layout, n, frames), panel.getCentreY() - v / range * panel.getHeight() / 2.0f);
+        built.add (frameX (layout, n, frames), panel.getCentreY() - v / range * panel.getHeight() / 2.0f);
     }
-    return curve;
+    return std::move (built.curve);
 }
 
 juce::Path PitchView::pitchCurve (const float* ring, int next, int frames, const Layout& layout, float median)
