@@ -32,16 +32,15 @@ void HandedHostCalls::handleAsyncUpdate()
 {
     for (;;)
     {
-        Call next;
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            if (calls.empty())
-                return;
-            next = calls.front();
-        }
+        std::unique_lock<std::mutex> guard (lock);
+        if (calls.empty())
+            return;
+        const Call next = calls.front(); // copied, not assigned: assigning an empty block hands memcpy a null pointer
+        guard.unlock();
+
         carryOut (next);
 
-        const std::lock_guard<std::mutex> guard (lock);
+        guard.lock();
         calls.pop_front();
         if (calls.empty())
             promise = {};

@@ -592,7 +592,7 @@ TEST (HostCallsThreads, HostCallAgainstAChangeTheHostHoldsUp)
 // Deleted while an export is held up (a stalled disk): the deletion waits for the
 // export thread, then lets it go, but the message thread, and every window on it,
 // never stops for that wait.
-TEST (HostCallsThreads, DeletedWhileAnExportIsHeldUp)
+TEST (HostCallsThreads, DeletedWhileAnExportIsHeldUpItsThreadIsLetGo)
 {
     testtakes::TempFolder folder;
     auto processor = std::make_unique<VireluneProcessor>();
