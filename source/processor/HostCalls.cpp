@@ -75,10 +75,12 @@ void VireluneProcessor::restoreFromHost (const void* data, int sizeInBytes)
 // (blocked, or its host waits for this call before it runs it again).
 bool VireluneProcessor::holdMessageThread (MessageThreadHold& hold) const
 {
-    if (handedCalls.promised().isValid())
+    if (handedCalls.promised().isValid() || stateChanges.runningOnMessageThread())
         return false;
-    const auto notNow = [this] { return stateChanges.runningOnMessageThread() || pulse->isQuiet(); };
-    return ! notNow() && hold.acquire (MessageThreadHold::defaultWaitMs, notNow);
+    // On the message thread itself the hold is had at once, however long it went without
+    // a beat; the pulse is asked only while another thread waits.
+    return hold.acquire (MessageThreadHold::defaultWaitMs,
+                         [this] { return stateChanges.runningOnMessageThread() || pulse->isQuiet(); });
 }
 
 void VireluneProcessor::handToMessageThread (HandedHostCalls::Call call)
